@@ -1,0 +1,61 @@
+// Builds the page into ../build/web: one bundled script per web/src/**/NAME.entry.ts (as NAME.js:
+// the main script, the service worker, the boot script the host injects, ...), the static files,
+// the fonts and the core's .wasm (built by CMake into ../build/wasm). With --tests, also bundles web/test/*.test.ts
+// into ../build/web-test for node's test runner.
+import * as esbuild from 'esbuild';
+import { cpSync, existsSync, mkdirSync, readdirSync, symlinkSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const out = join(here, '..', 'build', 'web');
+const wasm = join(here, '..', 'build', 'wasm', 'bin', 'oru-core.wasm');
+const withTests = process.argv.includes('--tests');
+
+mkdirSync(out, { recursive: true });
+function findEntries(dir, found = {}) {
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const full = join(dir, e.name);
+    if (e.isDirectory()) findEntries(full, found);
+    else if (e.name.endsWith('.entry.ts')) found[e.name.slice(0, -'.entry.ts'.length)] = full;
+  }
+  return found;
+}
+
+await esbuild.build({
+  entryPoints: findEntries(join(here, 'src')),
+  bundle: true,
+  format: 'esm',
+  target: 'es2022',
+  outdir: out,
+  sourcemap: true,
+  logLevel: 'warning',
+});
+cpSync(join(here, 'static'), out, { recursive: true });
+if (existsSync(wasm)) cpSync(wasm, join(out, 'oru-core.wasm'));
+
+const fontDirs = ['/usr/share/fonts/truetype/liberation2', '/usr/share/fonts/truetype/crosextra'];
+mkdirSync(join(out, 'fonts'), { recursive: true });
+for (const dir of fontDirs) {
+  if (!existsSync(dir)) continue;
+  for (const f of readdirSync(dir)) if (f.endsWith('.ttf')) cpSync(join(dir, f), join(out, 'fonts', f));
+}
+
+if (withTests) {
+  const testDir = join(here, 'test');
+  const entries = readdirSync(testDir).filter((f) => f.endsWith('.test.ts')).map((f) => join(testDir, f));
+  await esbuild.build({
+    entryPoints: entries,
+    bundle: true,
+    format: 'esm',
+    platform: 'node',
+    target: 'node20',
+    outdir: join(here, '..', 'build', 'web-test'),
+    outExtension: { '.js': '.mjs' },
+    packages: 'external',
+    logLevel: 'warning',
+  });
+  // The bundled tests import their npm packages (playwright-core) by name; let node find them.
+  const link = join(here, '..', 'build', 'node_modules');
+  if (!existsSync(link)) symlinkSync(join(here, 'node_modules'), link, 'dir');
+}
