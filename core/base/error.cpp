@@ -32,14 +32,23 @@ std::string json_quote(std::string_view s) {
 }
 
 std::string error_json(const Error& e) {
-    std::string out = "{\"code\":" + json_quote(e.code()) + ",\"message\":" + json_quote(e.what());
-    if (e.errno_value() != 0) out += ",\"errno\":" + std::to_string(e.errno_value());
-    out += "}";
+    std::string out = "{\"code\":";
+    out += json_quote(e.code());
+    out += ",\"message\":";
+    out += json_quote(e.what());
+    if (e.errno_value() != 0) {
+        out += ",\"errno\":";
+        out += std::to_string(e.errno_value());
+    }
+    out += '}';
     return out;
 }
 
 std::string error_json(const std::exception& e) {
-    return "{\"code\":\"internal/error\",\"message\":" + json_quote(e.what()) + "}";
+    std::string out = "{\"code\":\"internal/error\",\"message\":";
+    out += json_quote(e.what());
+    out += '}';
+    return out;
 }
 
 }  // namespace oru
