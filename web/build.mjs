@@ -31,6 +31,28 @@ await esbuild.build({
   sourcemap: true,
   logLevel: 'warning',
 });
+
+// The page-security scripts sanity/{base,wasm-gate,lockdown}.js: each is its own module and they
+// import one another at run time instead of bundling copies, so a realm has one WebAssembly gate.
+const sanityDir = join(here, 'src', 'runtime', 'sanity');
+if (existsSync(sanityDir)) {
+  await esbuild.build({
+    entryPoints: Object.fromEntries(['base', 'wasm-gate', 'lockdown'].map((n) => [`sanity/${n}`, join(sanityDir, `${n}.ts`)])),
+    bundle: true,
+    format: 'esm',
+    target: 'es2022',
+    outdir: out,
+    sourcemap: true,
+    logLevel: 'warning',
+    plugins: [{
+      name: 'sanity-siblings',
+      setup(build) {
+        build.onResolve({ filter: /^\.\/(base|wasm-gate)\.js$/ }, (args) =>
+          args.importer.startsWith(sanityDir) ? { path: args.path, external: true } : undefined);
+      },
+    }],
+  });
+}
 cpSync(join(here, 'static'), out, { recursive: true });
 if (existsSync(wasm)) cpSync(wasm, join(out, 'oru-core.wasm'));
 

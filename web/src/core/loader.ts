@@ -5,11 +5,12 @@
 // and are raised as CoreError, an Error carrying `code`.
 
 export class CoreError extends Error {
+  // A field, not an assignment: the page lockdown freezes Error.prototype, where `name` lives.
+  override readonly name = 'CoreError';
   readonly code: string;
   readonly errno: number | undefined;
   constructor(code: string, message: string, errno?: number) {
     super(message);
-    this.name = 'CoreError';
     this.code = code;
     this.errno = errno;
   }
@@ -77,24 +78,34 @@ function wasiImports(getMemory: () => WebAssembly.Memory, log: (line: string) =>
       return 0;
     },
     clock_time_get(_id: number, _precision: bigint, out: number): number {
-      new DataView(getMemory().buffer).setBigUint64(out, BigInt(Math.round(performance.now() * 1e6)), true);
+      // Date.now, not performance.now: the page lockdown blocks the latter (and coarsens the former).
+      new DataView(getMemory().buffer).setBigUint64(out, BigInt(Date.now()) * 1_000_000n, true);
       return 0;
     },
   };
 }
 
-/** Instantiates the core from its compiled module or its bytes. */
+type Instantiate = (module: WebAssembly.Module, imports: WebAssembly.Imports) => Promise<WebAssembly.Instance>;
+
+/**
+ * Instantiates the core from its compiled module or its bytes. The page passes a module compiled
+ * through the lockdown's WebAssembly gate and the gate's `instantiate`.
+ */
 export async function loadCore(
   source: WebAssembly.Module | BufferSource,
   log: (line: string) => void = (line) => console.warn(line),
+  instantiate: Instantiate = (m, imports) => WebAssembly.instantiate(m, imports),
 ): Promise<Core> {
-  const module = source instanceof WebAssembly.Module ? source : await WebAssembly.compile(source);
+  // Bytes are told apart from a module without `instanceof WebAssembly.Module`: under the strict
+  // lockdown that constructor is poisoned.
+  const isBytes = source instanceof ArrayBuffer || ArrayBuffer.isView(source);
+  const module = isBytes ? await WebAssembly.compile(source as BufferSource) : (source as WebAssembly.Module);
   let memory: WebAssembly.Memory | undefined;
   const getMemory = () => {
     if (!memory) throw new Error('core memory used before instantiation');
     return memory;
   };
-  const instance = await WebAssembly.instantiate(module, {
+  const instance = await instantiate(module, {
     env: { emscripten_notify_memory_growth: () => {} },
     wasi_snapshot_preview1: wasiImports(getMemory, log),
   });
