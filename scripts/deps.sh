@@ -17,7 +17,7 @@ for g in "${groups[@]}"; do
                   nlohmann-json3-dev zlib1g-dev unicode-data fonts-liberation2 fonts-crosextra-carlito
                   fonts-crosextra-caladea zip unzip) ;;
     test)  pkgs+=(chromium xvfb xauth openssl) ;;
-    bench) pkgs+=(libdeflate-dev libxml2-dev libpugixml-dev cmark-gfm libmd4c-dev libcmark-gfm-dev valgrind) ;;
+    bench) pkgs+=(libdeflate-dev libxml2-dev libpugixml-dev cmark-gfm libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev valgrind) ;;
     fuzz)  pkgs+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     office) pkgs+=(libreoffice-writer-nogui) ;;
     *) echo "deps.sh: unknown group $g" >&2; exit 2 ;;

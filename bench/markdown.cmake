@@ -1,0 +1,21 @@
+# bench_markdown: Markdown parse + HTML render against cmark-gfm with its GitHub extensions (the
+# budget's peer) and md4c (printed beside it), plus how the time grows on pathological inputs.
+# Both peers are benchmark-only; the core never links them.
+find_path(CMARK_GFM_INCLUDE cmark-gfm-core-extensions.h)
+find_library(CMARK_GFM_LIBRARY cmark-gfm)
+find_library(CMARK_GFM_EXT_LIBRARY cmark-gfm-extensions)
+find_path(MD4C_INCLUDE md4c-html.h)
+find_library(MD4C_HTML_LIBRARY md4c-html)
+find_library(MD4C_LIBRARY md4c)
+if(CMARK_GFM_INCLUDE AND CMARK_GFM_LIBRARY AND CMARK_GFM_EXT_LIBRARY)
+  add_executable(bench_markdown ${CMAKE_CURRENT_LIST_DIR}/markdown_bench.cpp)
+  target_link_libraries(bench_markdown PRIVATE oru_markdown ${CMARK_GFM_EXT_LIBRARY} ${CMARK_GFM_LIBRARY})
+  target_include_directories(bench_markdown PRIVATE ${ORU_SOURCE_ROOT}/core ${CMARK_GFM_INCLUDE})
+  target_compile_definitions(bench_markdown PRIVATE ORU_CORPUS_DIR="${ORU_CORPUS_DIR}")
+  if(MD4C_INCLUDE AND MD4C_HTML_LIBRARY AND MD4C_LIBRARY)
+    target_link_libraries(bench_markdown PRIVATE ${MD4C_HTML_LIBRARY} ${MD4C_LIBRARY})
+    target_compile_definitions(bench_markdown PRIVATE ORU_HAVE_MD4C=1)
+  endif()
+else()
+  message(STATUS "bench_markdown skipped: libcmark-gfm-dev and libcmark-gfm-extensions-dev are needed (scripts/deps.sh bench)")
+endif()

@@ -1,0 +1,139 @@
+#pragma once
+// The Markdown tree. Nodes are linked both ways (parent, first and last child, siblings) so the
+// parser can move inline runs around cheaply while it resolves emphasis and links; the tree that
+// owns them (`Tree`) keeps them in a stable arena, so no node is freed or moved before the tree.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oru::markdown {
+
+enum class NodeType : std::uint8_t {
+    document, block_quote, list, item, paragraph, heading, thematic_break, code_block, html_block,
+    table, table_row, table_cell, text, softbreak, linebreak, code, emph, strong, link, image,
+    html_inline, strikethrough, math_inline, math_block, footnote_ref, footnote_def, admonition,
+    highlight, subscript, superscript
+};
+
+// "block_quote", "table_cell", ...: the names the tree JSON uses.
+const char* typeName(NodeType type);
+// Nodes a walker enters and leaves (the rest are leaves, visited once).
+bool isContainer(NodeType type);
+
+enum class Align : std::uint8_t { none, left, right, center };
+enum class ListType : std::uint8_t { bullet, ordered };
+
+// [[start line, start column], [end line, end column]], 1-based; zeros when unknown.
+struct SourcePos {
+    int startLine = 0, startColumn = 0, endLine = 0, endColumn = 0;
+};
+
+struct NodeDetails {
+    std::string info;           // fenced code info string
+    bool isFenced = false;
+    char fenceChar = 0;
+    int fenceLength = 0, fenceOffset = 0;
+    std::string destination, title;  // links and images
+    ListType listType = ListType::bullet;
+    int listStart = 1;
+    bool listTight = true;
+    char listDelimiter = 0;     // '.' or ')'
+    char listBulletChar = 0;
+    int listPadding = 0, listMarkerOffset = 0;
+    std::vector<Align> align;   // table: one entry per column
+};
+
+struct Node {
+    Node() = default;
+    explicit Node(NodeType t) : type(t) {}
+
+    NodeType type = NodeType::document;
+    Node* parent = nullptr;
+    Node* firstChild = nullptr;
+    Node* lastChild = nullptr;
+    Node* prev = nullptr;
+    Node* next = nullptr;
+    SourcePos sourcepos;
+    bool open = true;
+
+    std::string stringContent;  // raw text gathered by the block phase
+    std::string literal;
+    int level = 0;              // heading
+    int htmlBlockType = 0;      // 1 to 7
+    std::optional<bool> checked;  // task items; empty for an ordinary item
+    Align cellAlign = Align::none;
+    bool isHeader = false;        // table rows and cells
+    int delimiterCount = 0;       // strikethrough: 1 or 2
+
+    // The fields only code blocks, links, images, lists and tables use live apart, so that the
+    // many text nodes stay small. The const form reads an empty record when there is none.
+    NodeDetails& details() {
+        if (!details_) details_ = std::make_unique<NodeDetails>();
+        return *details_;
+    }
+    const NodeDetails& details() const;
+
+    void appendChild(Node* child);
+    void prependChild(Node* child);
+    void insertAfter(Node* sibling);
+    void insertBefore(Node* sibling);
+    void unlink();
+
+private:
+    std::unique_ptr<NodeDetails> details_;
+};
+
+// A link reference definition.
+struct LinkRef {
+    std::string destination, title;
+};
+
+// Owns every node of one parse; the document node is `root`. Nodes live in chunks that never
+// move, so node links stay valid when the tree grows or is moved.
+class Tree {
+public:
+    Tree();
+    Tree(Tree&&) = default;
+    Tree& operator=(Tree&&) = default;
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    Node* make(NodeType type);
+    Node* root = nullptr;
+    // The document's reference map (label normalised as the parser does it).
+    std::map<std::string, LinkRef> refmap;
+    std::size_t size() const { return count_; }
+
+private:
+    static constexpr std::size_t kChunk = 128;
+    std::vector<std::unique_ptr<Node[]>> chunks_;
+    Node* chunk_ = nullptr;  // the last chunk
+    std::size_t count_ = 0;
+};
+
+// Visits each container twice (entering, then leaving) and each leaf once (entering), in document
+// order; iterative, so deep trees cost no stack.
+class Walker {
+public:
+    explicit Walker(Node* root) : root_(root), current_(root), entering_(true) {}
+    struct Event {
+        Node* node;
+        bool entering;
+    };
+    // Returns false at the end.
+    bool next(Event& event);
+    // Continues from `node` (entering or leaving it) on the next call.
+    void resumeAt(Node* node, bool entering) {
+        current_ = node;
+        entering_ = entering;
+    }
+
+private:
+    Node* root_;
+    Node* current_;
+    bool entering_;
+};
+
+}  // namespace oru::markdown
