@@ -8,9 +8,9 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc)
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: all native wasm web deps test-deps run test test-native test-web bench fuzz clean
+.PHONY: all native wasm web host deps test-deps run test test-native test-web bench fuzz clean
 
-all: native wasm web
+all: native wasm web host
 
 deps:
 	@scripts/deps.sh build
@@ -32,6 +32,10 @@ wasm: $(BUILD)/wasm/build.ninja
 
 web: wasm
 	node web/build.mjs --tests
+
+# The desktop host embeds the built page, so it is built again once the page is there.
+host: native web
+	cmake --build $(BUILD) -j $(JOBS) --target oru-writer shell_gtk_tests
 
 run: deps
 	$(MAKE) all
