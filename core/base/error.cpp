@@ -36,7 +36,7 @@ std::string error_json(const Error& e) {
     out += json_quote(e.code());
     out += ",\"message\":";
     out += json_quote(e.what());
-    if (e.errno_value() != 0) {
+    if (e.has_errno()) {
         out += ",\"errno\":";
         out += std::to_string(e.errno_value());
     }

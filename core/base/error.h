@@ -10,16 +10,21 @@ namespace oru {
 
 class Error : public std::runtime_error {
 public:
-    Error(std::string code, const std::string& message, int errno_value = 0)
-        : std::runtime_error(message), code_(std::move(code)), errno_(errno_value) {}
+    Error(std::string code, const std::string& message)
+        : std::runtime_error(message), code_(std::move(code)) {}
+    // The byte codecs' form: errno 0 is a real value there ("EEOF").
+    Error(std::string code, const std::string& message, int errno_value)
+        : std::runtime_error(message), code_(std::move(code)), errno_(errno_value), has_errno_(true) {}
 
     const std::string& code() const noexcept { return code_; }
-    // 0 when the error has no numeric errno (everything but the byte codecs).
+    // Whether the error carries a numeric errno (only the byte codecs' errors do).
+    bool has_errno() const noexcept { return has_errno_; }
     int errno_value() const noexcept { return errno_; }
 
 private:
     std::string code_;
-    int errno_;
+    int errno_ = 0;
+    bool has_errno_ = false;
 };
 
 // { "code": ..., "message": ...[, "errno": n] } as JSON text.

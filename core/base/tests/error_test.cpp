@@ -7,8 +7,10 @@ namespace {
 TEST(ErrorJson, CarriesCodeMessageAndErrnoWhenSet) {
     EXPECT_EQ(oru::error_json(oru::Error("model/bad-step", "model/bad-step: \"x\"\n")),
               R"({"code":"model/bad-step","message":"model/bad-step: \"x\"\n"})");
-    EXPECT_EQ(oru::error_json(oru::Error("EEOF", "unexpected end of data", 3)),
-              R"({"code":"EEOF","message":"unexpected end of data","errno":3})");
+    EXPECT_EQ(oru::error_json(oru::Error("EMAXOUT", "output exceeds limit", 3)),
+              R"({"code":"EMAXOUT","message":"output exceeds limit","errno":3})");
+    EXPECT_EQ(oru::error_json(oru::Error("EEOF", "unexpected EOF", 0)),
+              R"({"code":"EEOF","message":"unexpected EOF","errno":0})");
     EXPECT_EQ(oru::error_json(std::runtime_error("boom")), R"({"code":"internal/error","message":"boom"})");
 }
 
