@@ -1,0 +1,135 @@
+#pragma once
+// ZIP archives held whole in memory (PKWARE APPNOTE 6.3): zipSync writes, unzipSync reads with
+// CRC checks, refusal of unsafe entry paths, an entry filter and an output limit. ZipStream writes
+// an archive piece by piece and ZipStreamReader buffers one and reads it at the end. Failures raise
+// oru::Error with the codec's E-codes and errno (deflate/codec_error.h).
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/bytes.h"
+#include "deflate/deflate.h"
+
+namespace oru::zip {
+
+struct EntryOptions {
+    std::optional<int> level;  // 0 = stored (method 0), anything else deflated (method 8); missing = 6
+    std::optional<bool> lazy;  // passed on to the compressor
+    std::optional<int> mem;
+    std::optional<std::time_t> mtime;  // missing = now
+    std::optional<std::string> comment;  // UTF-8
+    std::optional<std::map<std::uint16_t, Bytes>> extra;  // header id -> field data
+
+    // This options record with every field that `over` sets taken from `over`.
+    EntryOptions overlaid(const EntryOptions& over) const;
+};
+
+// The writer's input: files and folders in order. A folder "d" becomes an entry "d/" followed by its
+// members named "d/" + member name.
+struct FileEntry {
+    std::string name;
+    Bytes data;
+    std::optional<EntryOptions> options;
+    bool isFolder = false;
+    std::vector<FileEntry> children;
+
+    static FileEntry file(std::string name, Bytes data, std::optional<EntryOptions> options = {}) {
+        return FileEntry{std::move(name), std::move(data), std::move(options), false, {}};
+    }
+    static FileEntry folder(std::string name, std::vector<FileEntry> children) {
+        return FileEntry{std::move(name), {}, {}, true, std::move(children)};
+    }
+};
+using FileMap = std::vector<FileEntry>;
+
+Bytes zipSync(const FileMap& files, const EntryOptions& options = {});
+
+struct EntryInfo {
+    std::string name;
+    std::uint64_t size = 0;          // compressed size
+    std::uint64_t originalSize = 0;  // declared uncompressed size
+    unsigned compression = 0;        // method
+};
+
+struct UnzipOptions {
+    bool safe = true;                          // refuse unsafe entry paths
+    std::optional<std::uint64_t> maxOutput;    // total output bytes; unbounded when missing
+    std::function<bool(const EntryInfo&)> filter;  // false skips the entry; what it throws stops the read
+    bool verify = true;                        // check CRC-32 and length
+};
+
+// Entries by name in directory order; a later entry with the same name replaces an earlier one.
+class Unzipped {
+public:
+    const Bytes* find(std::string_view name) const;
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const std::vector<std::pair<std::string, Bytes>>& entries() const { return entries_; }
+    void set(std::string name, Bytes data);
+
+private:
+    std::vector<std::pair<std::string, Bytes>> entries_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+Unzipped unzipSync(ByteView archive, const UnzipOptions& options = {});
+
+// True when a name is unsafe as a path: it starts with "/", with two backslashes, or with a drive
+// letter, a colon and a slash or backslash, or has a segment (split at "/" or "\") that is "..".
+bool isUnsafeName(std::string_view name);
+
+class ZipStream;
+
+// The handle of an entry opened on a ZipStream; push(chunk, final) feeds the entry's data.
+class ZipEntryWriter {
+public:
+    void push(ByteView chunk, bool final = false);
+
+private:
+    friend class ZipStream;
+    struct State;
+    std::shared_ptr<State> s_;
+};
+
+class ZipStream {
+public:
+    using OnData = deflate::OnData;
+    ZipStream(const EntryOptions& options, OnData ondata);
+    explicit ZipStream(OnData ondata) : ZipStream(EntryOptions{}, std::move(ondata)) {}
+    ~ZipStream();
+
+    // Writes a whole entry at once.
+    void add(const std::string& name, ByteView data, const EntryOptions& options = {});
+    // Writes the local header (sizes follow in a data descriptor) and returns the entry's handle.
+    ZipEntryWriter openEntry(const std::string& name, const EntryOptions& options = {});
+    // Writes the central directory and the end record.
+    void finalize();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> s_;
+};
+
+// Collects an archive's chunks and, on the final one, reads it and calls onfile(name, bytes, isLast).
+class ZipStreamReader {
+public:
+    using OnFile = std::function<void(const std::string& name, const Bytes& data, bool isLast)>;
+    ZipStreamReader(const UnzipOptions& options, OnFile onfile) : options_(options), onfile_(std::move(onfile)) {}
+    explicit ZipStreamReader(OnFile onfile) : ZipStreamReader(UnzipOptions{}, std::move(onfile)) {}
+    void push(ByteView chunk, bool final = false);
+
+private:
+    UnzipOptions options_;
+    OnFile onfile_;
+    Bytes buffer_;
+    bool done_ = false;
+};
+
+}  // namespace oru::zip
