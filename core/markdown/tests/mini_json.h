@@ -1,5 +1,5 @@
 #pragma once
-// A small JSON reader for test data (the spec example files): enough of RFC 8259 for them, with
+// A small JSON reader for test data (the CommonMark and GFM example files): enough of RFC 8259 for them, with
 // errors reported as exceptions carrying the byte offset.
 #include <string>
 #include <string_view>
