@@ -22,34 +22,15 @@
 #include "deflate/codec_error.h"
 #include "deflate/deflate.h"
 #include "wasm/dispatch.h"
+#include "wasm/frame.h"
 
 namespace oru::bridge {
 namespace {
 
-struct Frame {
-    ByteView in;
-    std::size_t at = 0;
-    const std::uint8_t* take(std::size_t n) {
-        if (n > in.size() - at) throw Error("bridge/bad-input", "bridge: truncated deflate call input");
-        const std::uint8_t* p = in.data() + at;
-        at += n;
-        return p;
-    }
-    unsigned u8() { return *take(1); }
-    std::uint64_t le(std::size_t n) {
-        const std::uint8_t* p = take(n);
-        std::uint64_t v = 0;
-        for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
-        return v;
-    }
-    ByteView bytes(std::size_t n) { return {take(n), n}; }
-    ByteView rest() { return in.subspan(at); }
-};
-
 std::string toString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 Registration deflateCall("deflate.deflateSync", [](std::string_view input) {
-    Frame f{as_bytes(input)};
+    Frame f{as_bytes(input), "deflate"};
     deflate::DeflateOptions o;
     unsigned level = f.u8();
     if (level != 255) o.level = static_cast<int>(level);
@@ -62,7 +43,7 @@ Registration deflateCall("deflate.deflateSync", [](std::string_view input) {
 });
 
 Registration inflateCall("deflate.inflateSync", [](std::string_view input) {
-    Frame f{as_bytes(input)};
+    Frame f{as_bytes(input), "deflate"};
     deflate::InflateOptions o;
     unsigned flags = f.u8();
     std::uint64_t max = f.le(8);

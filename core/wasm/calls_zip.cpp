@@ -32,38 +32,19 @@
 #include "base/bytes.h"
 #include "base/error.h"
 #include "wasm/dispatch.h"
+#include "wasm/frame.h"
 #include "zip/crc32.h"
 #include "zip/zip.h"
 
 namespace oru::bridge {
 namespace {
 
-struct Frame {
-    ByteView in;
-    std::size_t at = 0;
-    const std::uint8_t* take(std::size_t n) {
-        if (n > in.size() - at) throw Error("bridge/bad-input", "bridge: truncated zip call input");
-        const std::uint8_t* p = in.data() + at;
-        at += n;
-        return p;
-    }
-    unsigned u8() { return *take(1); }
-    std::uint64_t le(std::size_t n) {
-        const std::uint8_t* p = take(n);
-        std::uint64_t v = 0;
-        for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
-        return v;
-    }
-    std::string text(std::size_t n) { return std::string(as_chars({take(n), n})); }
-    ByteView rest() { return in.subspan(at); }
-};
-
 void putLe(std::string& out, std::uint64_t v, int n) {
     for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 Registration zipCall("zip.zipSync", [](std::string_view input) {
-    Frame f{as_bytes(input)};
+    Frame f{as_bytes(input), "zip"};
     zip::EntryOptions all;
     unsigned flags = f.u8();
     unsigned level = f.u8();
@@ -104,7 +85,7 @@ Registration listCall("zip.list", [](std::string_view input) {
 });
 
 Registration unzipCall("zip.unzipSync", [](std::string_view input) {
-    Frame f{as_bytes(input)};
+    Frame f{as_bytes(input), "zip"};
     zip::UnzipOptions o;
     unsigned flags = f.u8();
     std::uint64_t max = f.le(8);
