@@ -18,6 +18,7 @@ std::string render(std::string_view text, const oru::markdown::Options& o) {
     try {
         oru::markdown::Tree t = oru::markdown::parse(text, o);
         (void)oru::markdown::treeJson(t.root);
+        (void)oru::markdown::renderMarkdown(t.root);
         return oru::markdown::renderHtml(t, o);
     } catch (const oru::markdown::ContractError& e) {
         check(e.code() == "md/limit-exceeded" && !e.context().kind.empty());

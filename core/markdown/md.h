@@ -4,6 +4,7 @@
 //
 //   Tree t = parse(text);            // throws ContractError "md/limit-exceeded" on a limit
 //   std::string html = renderHtml(t);
+//   std::string md = renderMarkdown(t.root);
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -36,6 +37,13 @@ Tree parse(std::string_view text, const Options& options = {});
 // HTML in the reference renderer's form (the form of the CommonMark and GFM examples).
 std::string renderHtml(const Tree& tree, const Options& options = {});
 std::string renderHtml(const Node* root, const Options& options = {});
+
+// Markdown text that parses back to the same tree: the document's blocks separated by one empty
+// line, text escaped where it would otherwise read as syntax, ending with a line feed. A root
+// that is not a document node fails with RenderError "md/render-invalid-root".
+std::string renderMarkdown(const Node* root);
+// The text parsed (with these options) and rendered back.
+std::string renderMarkdown(std::string_view text, const Options& options = {});
 
 // The tree as JSON: { "type", "sourcepos", the fields that are set, "children" }.
 std::string treeJson(const Node* root);

@@ -2,6 +2,8 @@
 //
 //   md.parse       {"text", "options"?}  -> the tree: {"type","sourcepos"?,fields...,"children"?}
 //   md.renderHtml  {"text", "options"?}  -> {"html"}
+//   md.renderMarkdown {"text", "options"?} -> {"markdown"}: the text parsed and written back as
+//                  Markdown
 //
 // options: maxNodes, maxDepth, maxUrlLength (a number of at least 0, or "Infinity" for no limit;
 // anything else keeps the default), smart, smartDashes, extendedAutolinks, sourcepos, tagfilter
@@ -81,6 +83,11 @@ Registration parse("md.parse", [](std::string_view in) {
 Registration renderHtml("md.renderHtml", [](std::string_view in) {
     Request r = request(in);
     return "{\"html\":" + json_quote(markdown::renderHtml(markdown::parse(r.text, r.options), r.options)) + "}";
+});
+
+Registration renderMarkdown("md.renderMarkdown", [](std::string_view in) {
+    Request r = request(in);
+    return "{\"markdown\":" + json_quote(markdown::renderMarkdown(r.text, r.options)) + "}";
 });
 
 }  // namespace
