@@ -23,7 +23,13 @@ std::string temp_name(const fs::path& target) {
     std::random_device rd;
     char suffix[17];
     std::snprintf(suffix, sizeof suffix, "%08x%08x", rd(), rd());
-    return "." + target.filename().string() + "." + suffix + ".tmp";
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "." + std::string.
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += suffix;
+    name += ".tmp";
+    return name;
 }
 
 }  // namespace

@@ -1,29 +1,47 @@
 // oru: the command-line front of the core.
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/language.h"
 #include "wasm/version.h"
 
-namespace {
-
-int usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: oru --version\n"
-                 "       oru help\n");
-    return out == stderr ? 2 : 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc < 2) return usage(stderr);
-    std::string cmd = argv[1];
-    if (cmd == "--version" || cmd == "version") {
-        std::printf("oru %s\n", oru::bridge::kCoreVersion);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::string language = oru::cli::resolve_language(oru::cli::lang_option(args), [](const char* n) { return std::getenv(n); });
+    oru::i18n::Messages messages = oru::cli::cli_messages(language);
+    bool terminal = ::isatty(STDERR_FILENO) == 1;
+    oru::cli::Console console(stdout, stderr, terminal);
+
+    auto parsed = oru::cli::parse_args(args);
+    if (auto* usage = std::get_if<oru::cli::UsageError>(&parsed)) {
+        console.message(messages.t(usage->key, usage->params));
+        std::fprintf(stderr, "%s\n", messages.t("cli.usage.hint").c_str());
+        return 2;
+    }
+    const auto& options = std::get<oru::cli::Options>(parsed);
+    if (options.command == oru::cli::Command::help) {
+        console.print(messages.t("cli.help"));
         return 0;
     }
-    if (cmd == "help" || cmd == "--help" || cmd == "-h") return usage(stdout);
-    std::fprintf(stderr, "oru: unknown command '%s'\n", cmd.c_str());
-    return usage(stderr);
+    if (options.command == oru::cli::Command::version) {
+        console.print(std::string("oru ") + oru::bridge::kCoreVersion);
+        return 0;
+    }
+    try {
+        int status = oru::cli::run_command(options, messages, console);
+        if (std::fflush(stdout) != 0) return 1;
+        return status;
+    } catch (const std::exception& e) {
+        // Every expected failure is reported by the commands; this is a fault of the program.
+        console.message(std::string("internal error: ") + e.what());
+        return 1;
+    }
 }
