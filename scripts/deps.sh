@@ -16,7 +16,7 @@ for g in "${groups[@]}"; do
                   emscripten brotli libbrotli-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev
                   nlohmann-json3-dev zlib1g-dev unicode-data fonts-liberation2 fonts-crosextra-carlito
                   fonts-crosextra-caladea zip unzip) ;;
-    test)  pkgs+=(chromium xvfb xauth openssl) ;;
+    test)  pkgs+=(chromium xvfb xauth openssl minisign) ;;
     bench) pkgs+=(libdeflate-dev libxml2-dev libpugixml-dev cmark-gfm libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev valgrind) ;;
     fuzz)  pkgs+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     office) pkgs+=(libreoffice-writer-nogui) ;;

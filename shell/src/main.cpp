@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "gtk/gtk_platform.h"
+#include "gtk/probe.h"
 #include "lib/assets.h"
 #include "lib/diag.h"
 #include "lib/host.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
         return 101;
     }
 
+#ifdef ORU_HOST_PROBE
+    // The developer probe for end-to-end tests (gtk/probe.h): off unless its environment is set.
+    // Read while this is the only thread, since reading it also takes it out of the environment.
+    std::optional<ProbeRequest> probe = probe_from_environment();
+#endif
     if (!gtk_init_check(&argc, &argv)) {
         diag("no display: ", "the window cannot be opened");
         return 1;
@@ -67,6 +73,9 @@ int main(int argc, char** argv) {
     options.description = build_description(options.identity);
     GtkPlatformOptions gtk_options;
     if (auto base = xdg_data_home()) gtk_options.web_data_dir = *base / options.identity.identifier / "web";
+#ifdef ORU_HOST_PROBE
+    if (probe) gtk_options.after_page_load = probe_after_load(std::move(*probe), main_window_config().label);
+#endif
     GtkPlatform platform(gtk_options);
 
     UpdateEnv env;

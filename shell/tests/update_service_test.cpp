@@ -151,6 +151,34 @@ TEST_F(UpdateFixture, PortableCopyIsReplacedAndRestarted) {
     EXPECT_EQ(exits, std::vector<int>{0});
 }
 
+TEST_F(UpdateFixture, ANewVersionThatCannotBeStartedFailsTheInstallAndTheProcessGoesOn) {
+    make();
+    publish("0.2.0");
+    fail_start = "exec format error";
+    platform.answers = {true};
+    EXPECT_EQ(check(UpdateMode::page).json(), R"({"outcome":"installFailed"})");
+    ASSERT_EQ(platform.dialogs.size(), 2u);
+    EXPECT_EQ(platform.dialogs[1].text,
+              "The update could not be installed:\nexec format error\n\nORU Writer stays on its current version.");
+    EXPECT_EQ(platform.dialogs[1].kind, DialogKind::error);
+    EXPECT_EQ(test::read_text(exe), "#!/bin/sh\necho new\n") << "the file was replaced before the restart failed";
+    EXPECT_TRUE(exits.empty());
+    EXPECT_FALSE(platform.quit_called);
+    EXPECT_FALSE(service->busy());
+}
+
+TEST_F(UpdateFixture, WithoutAnEventLoopTheQuestionIsAskedFromTheCheckWithoutOwner) {
+    make();
+    publish("0.2.0");
+    platform.loop_gone = true;
+    platform.answers = {false};
+    // No event loop to post to: the check itself shows the dialog, owned by no window.
+    EXPECT_EQ(service->check(UpdateMode::menu).json(), R"({"outcome":"declined","version":"0.2.0"})");
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].owner, "");
+    EXPECT_EQ(platform.dialogs[0].kind, DialogKind::question);
+}
+
 TEST_F(UpdateFixture, AReplacementThatCannotBeWrittenKeepsTheOldExecutable) {
     make();
     publish("0.2.0");

@@ -248,6 +248,7 @@ void GtkPlatform::dispatch_invoke(const std::string& window, const std::string& 
 
 void GtkPlatform::page_loaded(const std::string& window, const std::string& url) {
     if (page_load_) page_load_(window, url);
+    if (options_.after_page_load) options_.after_page_load(window, web_view(window));
 }
 
 void GtkPlatform::destroyed(const std::string& label) {

@@ -17,6 +17,9 @@ struct GtkPlatformOptions {
     std::filesystem::path web_data_dir;
     // Replaces the system's handler for outside links (tests).
     std::function<Status(const std::string& url)> open_external;
+    // Called after the host's own page-load handler, with the window's web view (the developer
+    // probe of gtk/probe.h).
+    std::function<void(const std::string& label, WebKitWebView* view)> after_page_load;
 };
 
 class GtkPlatform : public Platform {
