@@ -1,6 +1,11 @@
 // A static file server for the built page, bound to 127.0.0.1 (web edition and page tests).
 // Only files under the root are served: the request path is decoded once, normalised, and refused
 // when it leaves the root or names a dot-file. Usage: node tools/serve.mjs ROOT [PORT]
+//
+// With `headers`, every response carries the desktop host's security headers. The host's build
+// writes them to security-headers.json in its build folder from the host's own code
+// (shell/tools/security_headers_json.cpp), so that this server cannot send a table of its own.
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -37,8 +42,35 @@ export function resolveRequestPath(root, urlPath) {
   return full;
 }
 
-export function startServer(root, port = 0, host = '127.0.0.1') {
+export const HEADER_TABLE_FORMAT = 'oru-security-headers/1';
+
+/**
+ * Reads the host's header table: {"format":"oru-security-headers/1","headers":[[name, value], ...]}.
+ * Anything else is refused, so that a damaged or older file cannot quietly weaken the tests.
+ */
+export function readHeaderTable(file) {
+  const table = JSON.parse(readFileSync(file, 'utf8'));
+  const headers = table?.headers;
+  if (table?.format !== HEADER_TABLE_FORMAT || !Array.isArray(headers) || headers.length === 0 ||
+      !headers.every((h) => Array.isArray(h) && h.length === 2 && typeof h[0] === 'string' && typeof h[1] === 'string' && h[0] !== '')) {
+    throw new Error(`${file}: not a header table of the form ${HEADER_TABLE_FORMAT}`);
+  }
+  return headers.map(([name, value]) => [name, value]);
+}
+
+/**
+ * Serves `root`. Options: `headers`, a list of [name, value] sent with every response (the host's
+ * table); `gate`, a function of the request answering false to refuse it (the connection is
+ * dropped, as when the network is gone).
+ */
+export function startServer(root, port = 0, host = '127.0.0.1', options = {}) {
+  const extra = options.headers ?? [];
   const server = createServer(async (req, res) => {
+    if (options.gate && !options.gate(req)) {
+      req.socket.destroy();
+      return;
+    }
+    for (const [name, value] of extra) res.setHeader(name, value);
     const target = resolveRequestPath(root, req.url ?? '/');
     if (!target || (req.method !== 'GET' && req.method !== 'HEAD')) {
       res.writeHead(target ? 405 : 404).end();

@@ -2,14 +2,17 @@
 // the main script, the service worker, the boot script the host injects, ...), the static files,
 // the fonts and the core's .wasm (built by CMake into ../build/wasm). With --tests, also bundles web/test/*.test.ts
 // into ../build/web-test for node's test runner.
+// ORU_BUILD_DIR names another build folder to write into (and to take the .wasm from);
+// ORU_CORE_WASM names the .wasm to copy when it was built elsewhere.
 import * as esbuild from 'esbuild';
 import { cpSync, existsSync, mkdirSync, readdirSync, symlinkSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const out = join(here, '..', 'build', 'web');
-const wasm = join(here, '..', 'build', 'wasm', 'bin', 'oru-core.wasm');
+const buildDir = resolve(process.env.ORU_BUILD_DIR ?? join(here, '..', 'build'));
+const out = join(buildDir, 'web');
+const wasm = resolve(process.env.ORU_CORE_WASM ?? join(buildDir, 'wasm', 'bin', 'oru-core.wasm'));
 const withTests = process.argv.includes('--tests');
 
 mkdirSync(out, { recursive: true });
@@ -54,6 +57,7 @@ if (existsSync(sanityDir)) {
   });
 }
 cpSync(join(here, 'static'), out, { recursive: true });
+if (process.env.ORU_CORE_WASM && !existsSync(wasm)) throw new Error(`ORU_CORE_WASM: no file ${wasm}`);
 if (existsSync(wasm)) cpSync(wasm, join(out, 'oru-core.wasm'));
 
 const fontDirs = ['/usr/share/fonts/truetype/liberation2', '/usr/share/fonts/truetype/crosextra'];
@@ -72,12 +76,12 @@ if (withTests) {
     format: 'esm',
     platform: 'node',
     target: 'node20',
-    outdir: join(here, '..', 'build', 'web-test'),
+    outdir: join(buildDir, 'web-test'),
     outExtension: { '.js': '.mjs' },
     packages: 'external',
     logLevel: 'warning',
   });
   // The bundled tests import their npm packages (playwright-core) by name; let node find them.
-  const link = join(here, '..', 'build', 'node_modules');
+  const link = join(buildDir, 'node_modules');
   if (!existsSync(link)) symlinkSync(join(here, 'node_modules'), link, 'dir');
 }

@@ -2,13 +2,13 @@
 // and the WebAssembly gate (this file poisons its own process's WebAssembly, so it runs alone).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { loadCore } from '../src/core/loader';
 import { applyBase, readOptionGlobal } from '../src/runtime/sanity/base';
 import { harden } from '../src/runtime/sanity/harden';
 import * as gate from '../src/runtime/sanity/wasm-gate';
+import { coreWasmPath } from './support/paths';
 
 const EMPTY = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]);
 
@@ -94,7 +94,7 @@ test('the WebAssembly gate', async () => {
   assert.ok(await gate.instantiate(cap, module, {}));
 
   // The core loads through the gate even with the synchronous constructors poisoned.
-  const wasm = readFileSync(join(process.env.ORU_BUILD_DIR ?? join(import.meta.dirname, '..'), 'wasm', 'bin', 'oru-core.wasm'));
+  const wasm = readFileSync(coreWasmPath());
   const core = await loadCore(await gate.compile(cap, wasm), undefined, (m, imports) => gate.instantiate(cap, m, imports));
   assert.match(core.version, /^\d+\.\d+\.\d+/);
 

@@ -1,11 +1,11 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { CoreError, loadCore } from '../src/core/loader';
+import { coreWasmPath } from './support/paths';
 
-const wasmPath = join(process.env.ORU_BUILD_DIR ?? join(import.meta.dirname, '..'), 'wasm', 'bin', 'oru-core.wasm');
+const wasmPath = coreWasmPath();
 
 interface Handle {
   handle: number;

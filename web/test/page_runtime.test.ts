@@ -1,13 +1,18 @@
-// The shipped index page in headless Chromium: its policy, its lockdown, the core loaded through
-// the gate, the offline service.
+// The shipped index page in headless Chromium, served with the host's security headers: its policy,
+// its lockdown, the core loaded through the gate, the offline service.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 
+import { buildPolicy } from '../src/runtime/pagePolicy';
+// @ts-expect-error: plain JavaScript module shared with `make run`
+import { readHeaderTable } from '../../tools/serve-lib.mjs';
 import { inPage } from './support/in_page';
-import { hasChromium, launchBrowser, servePage, type Served } from './support/browser';
+import { buildDir, hasChromium, hostHeaders, launchBrowser, servePage, type Served } from './support/browser';
 
 const skip = !hasChromium && 'no chromium';
 const sourceDir = process.env.ORU_SOURCE_DIR ?? join(import.meta.dirname, '..', '..');
@@ -25,16 +30,70 @@ after(async () => {
   await served?.close();
 });
 
-async function openApp(context: BrowserContext): Promise<{ page: Page; consoleLines: string[]; errors: string[] }> {
+// Policy violations are recorded from before the first page script runs.
+const RECORD_VIOLATIONS = `document.addEventListener('securitypolicyviolation', (e) => {
+  (window.__violations ??= []).push(e.violatedDirective + ' ' + e.blockedURI);
+});`;
+
+async function openApp(context: BrowserContext): Promise<{ page: Page; consoleLines: string[]; errors: string[]; headers: Record<string, string> }> {
   const page = await context.newPage();
   const consoleLines: string[] = [];
   const errors: string[] = [];
   page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(served.url);
+  await page.addInitScript(RECORD_VIOLATIONS);
+  const response = await page.goto(served.url);
   await page.waitForSelector('html[data-core-version]', { timeout: 15000 });
-  return { page, consoleLines, errors };
+  return { page, consoleLines, errors, headers: (await response?.allHeaders()) ?? {} };
 }
+
+const violations = (page: Page) => inPage<string[]>(page, '[...(window.__violations ?? [])]');
+
+describe("the host's security headers", () => {
+  test("are the host's own, with the policy the index page carries", () => {
+    const table = hostHeaders();
+    assert.deepEqual(table.map(([name]) => name), [
+      'Content-Security-Policy', 'Cross-Origin-Opener-Policy', 'Permissions-Policy', 'X-Content-Type-Options',
+    ]);
+    // The built index page's one inline script is what the host's hash allows, and its meta policy
+    // is the header policy without frame-ancestors: the host and the page cannot drift apart.
+    const html = readFileSync(join(buildDir(), 'web', 'index.html'), 'utf8');
+    const inline = /<script type="importmap">([\s\S]*?)<\/script>/.exec(html);
+    assert.ok(inline);
+    const hash = createHash('sha256').update(inline[1], 'utf8').digest('base64');
+    const csp = Object.fromEntries(table)['Content-Security-Policy'];
+    assert.equal(csp, buildPolicy({ scriptHash: hash, header: true }));
+    const meta = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
+    assert.equal(`${meta?.[1]}; frame-ancestors 'none'`, csp);
+  });
+
+  test('a header table of another form is refused, not served', () => {
+    const dir = mkdtempSync(join(tmpdir(), 'oru-headers-'));
+    try {
+      const bad = [
+        '{"headers":[["X-A","b"]]}',
+        '{"format":"oru-security-headers/1","headers":[]}',
+        '{"format":"oru-security-headers/1","headers":[["X-A"]]}',
+        '{"format":"oru-security-headers/1","headers":{"X-A":"b"}}',
+        'not json',
+      ];
+      for (const [i, text] of bad.entries()) {
+        writeFileSync(join(dir, `${i}.json`), text);
+        assert.throws(() => readHeaderTable(join(dir, `${i}.json`)), /not a header table|JSON/, text);
+      }
+      assert.throws(() => hostHeaders(join(dir, 'missing.json')), /missing: the host's build writes it/);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('every response of the static server carries them', { skip }, async () => {
+    for (const path of ['', 'index.html', 'main.js', 'oru-core.wasm', 'sw.js', 'manifest.webmanifest', 'no-such-file']) {
+      const res = await fetch(served.url + path);
+      for (const [name, value] of served.headers) assert.equal(res.headers.get(name), value, `${name} of /${path}`);
+    }
+  });
+});
 
 describe('the shipped page', { skip }, () => {
   let context: BrowserContext;
@@ -46,7 +105,9 @@ describe('the shipped page', { skip }, () => {
   });
 
   test('applies the base lockdown, loads the core through the gate and prints nothing', async () => {
-    const { page, consoleLines, errors } = await openApp(context);
+    const { page, consoleLines, errors, headers } = await openApp(context);
+    for (const [name, value] of served.headers) assert.equal(headers[name.toLowerCase()], value, name);
+    assert.deepEqual(await violations(page), [], 'no policy violation during start-up');
     assert.match((await page.textContent('#app-status')) ?? '', /^ORU Writer core \d+\.\d+\.\d+$/);
     assert.equal(await page.getAttribute('#writer', 'data-sanity'), 'base');
     const probe = await inPage<Record<string, unknown>>(page, () => {
@@ -105,8 +166,11 @@ describe('the shipped page', { skip }, () => {
       protoGet: true,
       xss: 0,
     });
-    // The blocked uses were warned into the page's log, not onto the browser's console.
-    assert.deepEqual(consoleLines, []);
+    // The blocked uses were warned into the page's log, not onto the browser's console. The one
+    // line allowed is the browser's own note on a Permissions-Policy feature it does not know (the
+    // host's list names features some engines lack).
+    const unknownFeature = /^warning: Error with Permissions-Policy header: Unrecognized feature: '[a-z-]+'\.$/;
+    assert.deepEqual(consoleLines.filter((line) => !unknownFeature.test(line)), []);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -135,39 +199,62 @@ describe('the shipped page', { skip }, () => {
   });
 
   test('the offline service registers, caches the application files and serves them offline', async () => {
-    const { page } = await openApp(context);
-    const cached = await inPage<{ scope: string; files: string[]; version: unknown }>(page, async () => {
-      const reg = await navigator.serviceWorker.ready;
-      const keys = await caches.keys();
-      const cache = await caches.open(keys[0]);
-      const files = (await cache.keys()).map((r) => new URL(r.url).pathname).sort();
-      const worker = reg.active!;
-      const version = await new Promise((answer) => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = (e) => answer(e.data);
-        worker.postMessage({ type: 'oru-sw-version' }, [channel.port2]);
-      });
-      return { scope: reg.scope, files, version };
-    });
-    assert.equal(cached.scope, served.url);
-    for (const file of ['/', '/index.html', '/main.js', '/oru-core.wasm', '/manifest.webmanifest', '/sanity/lockdown.js']) {
-      assert.ok(cached.files.includes(file), `${file} in ${cached.files.join(' ')}`);
-    }
-    const pkg = JSON.parse(readFileSync(join(sourceDir, 'web', 'package.json'), 'utf8'));
-    assert.deepEqual(cached.version, { version: pkg.version });
-
-    // A page the worker controls starts with the network gone.
-    await page.reload();
-    await page.waitForSelector('html[data-core-version]', { timeout: 15000 });
-    await context.setOffline(true);
+    // A context of its own: a fresh offline worker, and every request of its pages and workers recorded.
+    const offlineContext = await browser.newContext();
+    const seen: string[] = [];
+    offlineContext.on('request', (r) => void seen.push(r.url()));
     try {
-      await page.reload();
-      await page.waitForSelector('html[data-core-version]', { timeout: 15000 });
-      assert.match((await page.textContent('#app-status')) ?? '', /^ORU Writer core /);
+      const { page } = await openApp(offlineContext);
+      const cached = await inPage<{ scope: string; files: string[]; version: unknown; controlled: boolean }>(page, async () => {
+        const reg = await navigator.serviceWorker.ready;
+        for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 50));
+        const keys = await caches.keys();
+        const cache = await caches.open(keys[0]);
+        const files = (await cache.keys()).map((r) => new URL(r.url).pathname).sort();
+        const worker = reg.active!;
+        const version = await new Promise((answer) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = (e) => answer(e.data);
+          worker.postMessage({ type: 'oru-sw-version' }, [channel.port2]);
+        });
+        return { scope: reg.scope, files, version, controlled: !!navigator.serviceWorker.controller };
+      });
+      assert.equal(cached.scope, served.url);
+      assert.equal(cached.controlled, true, 'the worker controls the page after its first load');
+      for (const file of ['/', '/index.html', '/main.js', '/oru-core.wasm', '/manifest.webmanifest', '/sanity/lockdown.js']) {
+        assert.ok(cached.files.includes(file), `${file} in ${cached.files.join(' ')}`);
+      }
+      const pkg = JSON.parse(readFileSync(join(sourceDir, 'web', 'package.json'), 'utf8'));
+      assert.deepEqual(cached.version, { version: pkg.version });
+
+      // The network is cut: the server drops every request from now on. The page still starts,
+      // from the offline cache.
+      const before = served.requests.length;
+      served.cutNetwork(true);
+      try {
+        await page.reload();
+        await page.waitForSelector('html[data-core-version]', { timeout: 15000 });
+        assert.match((await page.textContent('#app-status')) ?? '', /^ORU Writer core /);
+        assert.equal(await page.getAttribute('#writer', 'data-sanity'), 'base');
+        // The page's own controls: the offline note shows, nothing waits to be installed or applied.
+        await page.waitForSelector('#app-offline:not([hidden])', { timeout: 5000 });
+        assert.equal(await page.textContent('#app-offline'), 'Works offline');
+        assert.equal(await page.isHidden('#app-update'), true);
+        assert.equal(await page.isHidden('#app-install'), true);
+        const after = served.requests.slice(before);
+        assert.ok(after.every((r) => r.endsWith('(dropped)')), after.join('; '));
+      } finally {
+        served.cutNetwork(false);
+      }
+      // No request ever left the application's origin.
+      const origin = new URL(served.url).origin;
+      assert.ok(seen.length > 0);
+      const elsewhere = seen.filter((u) => !u.startsWith('data:') && !u.startsWith('blob:') && new URL(u).origin !== origin);
+      assert.deepEqual(elsewhere, []);
+      await page.close();
     } finally {
-      await context.setOffline(false);
+      await offlineContext.close();
     }
-    await page.close();
   });
 });
 
