@@ -3,7 +3,10 @@
 // (printed for reference), on the real Markdown documents of the shared corpus (or a synthetic
 // document when it is absent). Rounds are interleaved and the median counts, because this machine
 // is shared. Then the pathological inputs at two sizes: a linear parser takes about 4 times as
-// long for 4 times the text.
+// long for 4 times the text. Those are timed in this thread's CPU time, median of several runs,
+// so that other programs on the machine inflate neither size (the growth of instruction counts,
+// measured with callgrind on the same inputs, is the load-free check); the worst growth over
+// linear is the budget markdown-linear (at most 2).
 //
 //   bench_markdown [rounds]
 #include <cmark-gfm-core-extensions.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,6 +66,18 @@ double seconds(const std::function<void()>& f) {
     auto t0 = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// CPU time of this thread, which does not advance while another process has the core.
+double threadSeconds(const std::function<void()>& f) {
+    auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double t0 = now();
+    f();
+    return now() - t0;
 }
 
 double median(std::vector<double> v) {
@@ -184,13 +200,17 @@ int main(int argc, char** argv) {
         auto time = [&](const std::string& s) {
             std::vector<double> t;
             for (int r = 0; r < 5; ++r)
-                t.push_back(seconds([&] { sink += oru::markdown::renderHtml(oru::markdown::parse(s, unlimited), unlimited).size(); }));
+                t.push_back(threadSeconds([&] {
+                    sink += oru::markdown::renderHtml(oru::markdown::parse(s, unlimited), unlimited).size();
+                }));
             return median(t);
         };
-        double growth = time(big) / std::max(time(small), 1e-6);
+        double tSmall = time(small), tBig = time(big);
+        double growth = tBig / std::max(tSmall, 1e-6);
         worst = std::max(worst, growth / (double(big.size()) / small.size()));
         std::printf("  scaling %-36s x%.1f text -> x%.1f time\n", c.name, double(big.size()) / small.size(), growth);
     }
-    std::printf("info markdown-worst-growth-over-linear=%.2f\n", worst);
+    // Growth over linear: 1 for a linear parser; a quadratic one gives about 4 here.
+    std::printf("budget markdown-linear ratio=%.2f target=2 %s\n", worst, worst <= 2 ? "ok" : "short");
     return 0;
 }

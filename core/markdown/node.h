@@ -3,10 +3,10 @@
 // parser can move inline runs around cheaply while it resolves emphasis and links; the tree that
 // owns them (`Tree`) keeps them in a stable arena, so no node is freed or moved before the tree.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace oru::markdown {
@@ -103,7 +103,7 @@ public:
     Node* make(NodeType type);
     Node* root = nullptr;
     // The document's reference map (label normalised as the parser does it).
-    std::map<std::string, LinkRef> refmap;
+    std::unordered_map<std::string, LinkRef> refmap;
     std::size_t size() const { return count_; }
 
 private:

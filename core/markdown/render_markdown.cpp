@@ -150,7 +150,7 @@ std::string renderInlines(const Node* parent, InlineMode mode) {
         case NodeType::image:
             if (in) {
                 // A "!" just before a link would make it an image.
-                if (n->type == NodeType::link && !out.empty() && out.back() == '!') out.insert(out.size() - 1, "\\");
+                if (n->type == NodeType::link && !out.empty() && out.back() == '!') out.insert(out.size() - 1, 1, '\\');
                 out += n->type == NodeType::image ? "![" : "[";
             } else {
                 out += "](";
@@ -420,7 +420,7 @@ void MarkdownWriter::heading(const Node* n) {
     // A closing run of "#" after a space would be taken for the heading's closing sequence.
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == '#') --end;
-    if (end < text.size() && (end == 0 || text[end - 1] == ' ' || text[end - 1] == '\t')) text.insert(end, "\\");
+    if (end < text.size() && (end == 0 || text[end - 1] == ' ' || text[end - 1] == '\t')) text.insert(end, 1, '\\');
     int level = n->level < 1 ? 1 : n->level > 6 ? 6 : n->level;
     lit(std::string(static_cast<std::size_t>(level), '#'));
     if (!text.empty()) {

@@ -124,6 +124,23 @@ const Case kCases[] = {
          return std::string("<p><a href=\"u\">7</a> <a href=\"u\">30000</a> [30001]</p>\n");
      },
      false},
+    {"many references, the first of each label wins",
+     [] {
+         std::string s;
+         for (int i = 0; i < 20000; ++i) s += "[L" + std::to_string(i % 100) + "]: /" + std::to_string(i) + "\n";
+         return s + "\n[l0] [L99] [L100]";
+     },
+     [](const std::string&) {
+         return std::string("<p><a href=\"/0\">l0</a> <a href=\"/99\">L99</a> [L100]</p>\n");
+     },
+     false},
+    {"many table rows, short rows padded",
+     [] { return "| a | b |\n|---|---|\n" + repeat("| x |\n", 20000); },
+     [](const std::string&) {
+         return "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n<tbody>\n" +
+                repeat("<tr>\n<td>x</td>\n<td></td>\n</tr>\n", 20000) + "</tbody>\n</table>\n";
+     },
+     false},
 };
 
 TEST(Pathological, EachFinishesWithTheRightOutput) {
