@@ -320,7 +320,7 @@ Inlines parseInlines(const ParseContext& ctx, std::span<const xml::Node> nodes) 
             f.children = parseInlines(ctx, c.children());
             out.push_back(Inline{std::move(f)});
         } else if (n == "m:oMath") {
-            out.push_back(Inline{OMath{c}});
+            out.push_back(Inline{OMath{omml::parseOMath(c)}});
         } else if (auto m = parse_marker(c)) {
             out.push_back(Inline{*m});
         } else if (is_range_marker(n)) {
@@ -393,7 +393,7 @@ Blocks parseBlocks(const ParseContext& ctx, std::span<const xml::Node> nodes) {
             auto kids = child_elements(c);
             if (kids.size() == 1 && kids[0].name() == "m:oMathPara") {
                 OMathPara m;
-                m.node = kids[0];
+                m.math = omml::parseOMathPara(kids[0]);
                 m.inParagraph = true;
                 for (const auto& a : c.attrs()) {
                     if (a.name == "w14:paraId") m.paraId = std::string(a.value);
@@ -410,7 +410,7 @@ Blocks parseBlocks(const ParseContext& ctx, std::span<const xml::Node> nodes) {
             out.push_back(Block{parse_block_sdt(ctx, c)});
         } else if (n == "m:oMathPara") {
             OMathPara m;
-            m.node = c;
+            m.math = omml::parseOMathPara(c);
             out.push_back(Block{std::move(m)});
         } else if (auto m = parse_marker(c)) {
             out.push_back(Block{*m});

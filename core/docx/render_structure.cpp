@@ -4,6 +4,8 @@
 #include "docx/render.h"
 #include "docx/schema_order.h"
 #include "docx/xml_util.h"
+#include "omml/omml.h"
+#include "opc/errors.h"
 
 namespace oru::docx {
 
@@ -20,6 +22,12 @@ xml::Node range_el(RenderContext& ctx, const RangeMarker& m) {
     ElementBuilder b("w:" + m.name);
     for (const auto& [k, v] : m.attrs) b.attr(k, v);
     return b.build(ctx.doc);
+}
+
+// An equation record; a missing one fails as the equation writer fails for a missing record.
+xml::Node render_math(RenderContext& ctx, const omml::MathPtr& math) {
+    if (!math) throw opc::ParseError("math/unknown-node-type", "ooxmlMath: unknown type null", {{"type", "null"}});
+    return omml::renderMathElement(ctx.doc, *math);
 }
 
 xml::Node text_el(RenderContext& ctx, std::string_view name, const std::string& value) {
@@ -130,6 +138,8 @@ void renderInlines(RenderContext& ctx, const Inlines& inlines, std::vector<xml::
                     out.push_back(marker_el(ctx, x));
                 } else if constexpr (std::is_same_v<T, RangeMarker>) {
                     out.push_back(range_el(ctx, x));
+                } else if constexpr (std::is_same_v<T, OMath>) {
+                    out.push_back(render_math(ctx, x.math));
                 } else {
                     out.push_back(x.node);
                 }
@@ -331,10 +341,10 @@ void renderBlocks(RenderContext& ctx, const Blocks& blocks, std::vector<xml::Nod
                     if (x.inParagraph) {
                         ElementBuilder b("w:p");
                         para_attrs(ctx, b, x.paraId, x.textId, x.attrs);
-                        b.child(x.node);
+                        b.child(render_math(ctx, x.math));
                         out.push_back(b.build(ctx.doc));
                     } else {
-                        out.push_back(x.node);
+                        out.push_back(render_math(ctx, x.math));
                     }
                 } else if constexpr (std::is_same_v<T, Marker>) {
                     out.push_back(marker_el(ctx, x));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "omml/omml.h"
 #include "xml/document.h"
 #include "xml/node.h"
 
@@ -382,8 +383,8 @@ struct RangeMarker {
     bool operator==(const RangeMarker&) const = default;
 };
 
-// An equation kept as read ("m:oMath").
-struct OMath { xml::Node node; bool operator==(const OMath&) const = default; };
+// An inline equation ("m:oMath") as the equation records give it ("oMath").
+struct OMath { omml::MathPtr math; bool operator==(const OMath&) const = default; };
 
 // An element the reader does not model, at its place.
 struct UnknownInline { xml::Node node; bool operator==(const UnknownInline&) const = default; };
@@ -466,8 +467,9 @@ struct BlockSdt {
 };
 
 // A display equation: a paragraph holding only "m:oMathPara", or a bare one.
+// `math` is the "oMathPara" equation record.
 struct OMathPara {
-    xml::Node node;
+    omml::MathPtr math;
     bool inParagraph = false;
     OptStr paraId, textId;
     AttrList attrs;  // other attributes of the wrapping "w:p"

@@ -96,7 +96,8 @@ struct WriteOptions {
 Package read(ByteView bytes, const ReadOptions& options = {});
 
 // A package to archive bytes: "[Content_Types].xml", one relationship part per owner with a
-// non-empty list (map order), then the parts (map order), all deflated at the default level.
+// non-empty list (map order), then the parts (map order), all deflated: at the default level, except
+// parts still holding the bytes read() gave them, which keep the deflated data of the archive read.
 // Failures are RenderError "opc/render-content-types", "opc/render-rels" or "opc/zip-failed".
 Bytes write(const Package& pkg, const WriteOptions& options = {});
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "opc/package.h"
+#include "opc/source_bytes.h"
 #include "zip/zip.h"
 
 namespace oru::opc {
@@ -53,6 +54,7 @@ struct EntryLimits {
 zip::Unzipped unzipWithin(ByteView bytes, const Limits& limits) {
     zip::UnzipOptions o;
     o.safe = true;
+    o.keepRaw = true;  // unchanged parts are written back from their compressed form
     EntryLimits check{limits};
     o.filter = [&check](const zip::EntryInfo& e) { return check(e); };
     try {
@@ -117,7 +119,7 @@ Package read(ByteView bytes, const ReadOptions& limits) {
             Relationships list = readRels(name, owner, data, limits);
             pkg.rels.set(std::move(owner), std::move(list));
         } else {
-            pkg.parts.set("/" + name, std::make_shared<const Bytes>(data));
+            pkg.parts.set("/" + name, detail::sourcePartData(data, files.raw(name)));
         }
     }
     return pkg;

@@ -1,8 +1,10 @@
 // A package to archive bytes. The entry order, the compression level and the entries' time are
-// fixed, so the same package always gives the same bytes.
+// fixed, so the same package always gives the same bytes. Parts whose bytes come unchanged from a
+// read archive keep that archive's deflated data, so they are as the source compressed them.
 #include <string>
 
 #include "opc/package.h"
+#include "opc/source_bytes.h"
 #include "zip/zip.h"
 
 namespace oru::opc {
@@ -44,7 +46,9 @@ Bytes write(const Package& pkg, const WriteOptions& options) {
                               std::current_exception());
         }
     }
-    for (const auto& [name, data] : pkg.parts) files.push_back(zip::FileEntry::file(entryName(name), data ? *data : Bytes{}));
+    // A part still holding the bytes read from an archive is written from their compressed form.
+    for (const auto& [name, data] : pkg.parts)
+        files.push_back(zip::FileEntry::file(entryName(name), data ? *data : Bytes{}, {}, data ? detail::sourceRaw(data) : nullptr));
 
     zip::EntryOptions all;
     all.mtime = options.mtime ? *options.mtime : epoch1980();

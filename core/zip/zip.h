@@ -30,6 +30,32 @@ struct EntryOptions {
     EntryOptions overlaid(const EntryOptions& over) const;
 };
 
+class Unzipped;
+struct UnzipOptions;
+Unzipped unzipSync(ByteView archive, const UnzipOptions& options);
+
+// An entry's data as an archive stores it, kept by unzipSync (UnzipOptions::keepRaw) for deflated
+// entries it inflated and found to match their CRC-32 and size. Only the reader makes these, so a
+// writer can put the bytes into a new archive as they are, without compressing the data again and
+// without trusting data nobody checked.
+class RawEntry {
+public:
+    unsigned method() const { return method_; }
+    std::uint32_t crc() const { return crc_; }
+    std::uint64_t size() const { return size_; }  // uncompressed
+    const Bytes& data() const { return data_; }   // compressed
+
+private:
+    friend Unzipped unzipSync(ByteView archive, const UnzipOptions& options);
+    RawEntry(unsigned method, std::uint32_t crc, std::uint64_t size, Bytes data)
+        : method_(method), crc_(crc), size_(size), data_(std::move(data)) {}
+    unsigned method_;
+    std::uint32_t crc_;
+    std::uint64_t size_;
+    Bytes data_;
+};
+using RawEntryPtr = std::shared_ptr<const RawEntry>;
+
 // The writer's input: files and folders in order. A folder "d" becomes an entry "d/" followed by its
 // members named "d/" + member name.
 struct FileEntry {
@@ -38,12 +64,16 @@ struct FileEntry {
     std::optional<EntryOptions> options;
     bool isFolder = false;
     std::vector<FileEntry> children;
+    // The data already compressed, from an archive read earlier. zipSync writes it instead of
+    // compressing `data` when the entry is to be deflated and `raw` has the CRC-32 and size of
+    // `data`; otherwise it is ignored.
+    RawEntryPtr raw;
 
-    static FileEntry file(std::string name, Bytes data, std::optional<EntryOptions> options = {}) {
-        return FileEntry{std::move(name), std::move(data), std::move(options), false, {}};
+    static FileEntry file(std::string name, Bytes data, std::optional<EntryOptions> options = {}, RawEntryPtr raw = {}) {
+        return FileEntry{std::move(name), std::move(data), std::move(options), false, {}, std::move(raw)};
     }
     static FileEntry folder(std::string name, std::vector<FileEntry> children) {
-        return FileEntry{std::move(name), {}, {}, true, std::move(children)};
+        return FileEntry{std::move(name), {}, {}, true, std::move(children), {}};
     }
 };
 using FileMap = std::vector<FileEntry>;
@@ -62,6 +92,7 @@ struct UnzipOptions {
     std::optional<std::uint64_t> maxOutput;    // total output bytes; unbounded when missing
     std::function<bool(const EntryInfo&)> filter;  // false skips the entry; what it throws stops the read
     bool verify = true;                        // check CRC-32 and length
+    bool keepRaw = false;  // also keep the compressed form of deflated entries (only when verify is on)
 };
 
 // Entries by name in directory order; a later entry with the same name replaces an earlier one.
@@ -71,11 +102,15 @@ public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const std::vector<std::pair<std::string, Bytes>>& entries() const { return entries_; }
-    void set(std::string name, Bytes data);
+    // The compressed form kept for an entry, or nullptr.
+    RawEntryPtr raw(std::string_view name) const;
+    // Stores an entry; its compressed form is `raw` (none when null), replacing what was kept before.
+    void set(std::string name, Bytes data, RawEntryPtr raw = {});
 
 private:
     std::vector<std::pair<std::string, Bytes>> entries_;
     std::unordered_map<std::string, std::size_t> index_;
+    std::unordered_map<std::string, RawEntryPtr> raw_;
 };
 
 Unzipped unzipSync(ByteView archive, const UnzipOptions& options = {});

@@ -108,7 +108,16 @@ const Bytes* Unzipped::find(std::string_view name) const {
     return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
-void Unzipped::set(std::string name, Bytes data) {
+RawEntryPtr Unzipped::raw(std::string_view name) const {
+    auto it = raw_.find(std::string(name));
+    return it == raw_.end() ? nullptr : it->second;
+}
+
+void Unzipped::set(std::string name, Bytes data, RawEntryPtr raw) {
+    if (raw)
+        raw_[name] = std::move(raw);
+    else
+        raw_.erase(name);
     auto it = index_.find(name);
     if (it != index_.end()) {
         entries_[it->second].second = std::move(data);
@@ -196,7 +205,11 @@ Unzipped unzipSync(ByteView archive, const UnzipOptions& options) {
         }
         if (options.verify && (out.size() != usize || crc32(out) != crc))
             fail(ErrNo::Checksum, "zip: incorrect data check (CRC-32 or size mismatch) for " + quoted(name));
-        result.set(std::move(name), std::move(out));
+        // Kept only for data the inflater just turned into bytes of the declared CRC-32 and size.
+        RawEntryPtr raw;
+        if (options.keepRaw && options.verify && method == 8 && csize == data.size())
+            raw.reset(new RawEntry(method, crc, usize, Bytes(data.begin(), data.end())));
+        result.set(std::move(name), std::move(out), std::move(raw));
     }
     return result;
 }

@@ -15,6 +15,7 @@ struct Flat {
     std::string name;
     const Bytes* data;
     EntryOptions options;
+    const RawEntry* raw = nullptr;
 };
 
 void flatten(const FileMap& files, const std::string& prefix, const EntryOptions& base, std::vector<Flat>& out) {
@@ -22,10 +23,10 @@ void flatten(const FileMap& files, const std::string& prefix, const EntryOptions
     for (const auto& f : files) {
         std::string name = prefix + f.name;
         if (f.isFolder) {
-            out.push_back({name + "/", &kEmpty, base});
+            out.push_back({name + "/", &kEmpty, base, nullptr});
             flatten(f.children, name + "/", base, out);
         } else {
-            out.push_back({name, &f.data, f.options ? base.overlaid(*f.options) : base});
+            out.push_back({name, &f.data, f.options ? base.overlaid(*f.options) : base, f.raw.get()});
         }
     }
 }
@@ -56,20 +57,27 @@ Bytes zipSync(const FileMap& files, const EntryOptions& options) {
     flatten(files, "", options, flat);
     std::vector<format::EntryHeader> headers;
     std::vector<Bytes> compressed;  // deflated data; stored entries use their input directly
+    std::vector<const Bytes*> bodies;  // what follows each local header
     headers.reserve(flat.size());
     compressed.resize(flat.size());
+    bodies.resize(flat.size());
     std::uint64_t total = 0, dirSize = 0;
     for (std::size_t i = 0; i < flat.size(); ++i) {
         format::EntryHeader h = format::prepare(flat[i].name, flat[i].options);
         const Bytes& data = *flat[i].data;
         h.crc = crc32(data);
         h.size = data.size();
-        if (h.method == 8) {
+        const RawEntry* raw = flat[i].raw;
+        if (h.method == 8 && raw && raw->method() == 8 && raw->size() == data.size() && raw->crc() == h.crc) {
+            // Already deflated data of these bytes: copied as it is.
+            bodies[i] = &raw->data();
+        } else if (h.method == 8) {
             compressed[i] = deflate::deflateSync(data, codecOptions(flat[i].options));
-            h.compressedSize = compressed[i].size();
+            bodies[i] = &compressed[i];
         } else {
-            h.compressedSize = data.size();
+            bodies[i] = &data;
         }
+        h.compressedSize = bodies[i]->size();
         if (h.size > 0xFFFFFFFFull || h.compressedSize > 0xFFFFFFFFull)
             deflate::fail(deflate::ErrNo::BadFormat, "zip: entry too large (at most 4 GiB) " + h.name);
         h.offset = total;
@@ -81,7 +89,7 @@ Bytes zipSync(const FileMap& files, const EntryOptions& options) {
     out.reserve(static_cast<std::size_t>(total + dirSize + format::kEndSize));
     for (std::size_t i = 0; i < flat.size(); ++i) {
         format::appendLocal(out, headers[i]);
-        const Bytes& body = headers[i].method == 8 ? compressed[i] : *flat[i].data;
+        const Bytes& body = *bodies[i];
         out.insert(out.end(), body.begin(), body.end());
     }
     for (const auto& h : headers) format::appendCentral(out, h);

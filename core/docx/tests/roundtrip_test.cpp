@@ -28,7 +28,8 @@ Bytes load(const fs::path& p) {
 xml::Node normalise(const xml::Node& n, xml::Document& out) {
     if (!n.is_element()) return n;
     std::vector<xml::Attr> attrs;
-    bool textElement = n.name() == "w:t" || n.name() == "w:delText" || n.name() == "w:instrText";
+    bool textElement =
+        n.name() == "w:t" || n.name() == "w:delText" || n.name() == "w:instrText" || n.name() == "m:t";
     for (const auto& a : n.attrs()) {
         if (textElement && a.name == "xml:space") continue;
         attrs.push_back(a);
