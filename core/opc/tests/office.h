@@ -1,0 +1,78 @@
+#pragma once
+// Whether a real word processor opens what our writers produce: LibreOffice in headless mode
+// converts the given documents to PDF, with a private profile and a time limit. Used by the round
+// trip tests of every package writer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/bytes.h"
+
+namespace oru::opc::testing {
+
+inline bool officeInstalled() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+
+// Our own temporary paths only, which hold no quote.
+// (Built by appending: g++ 12 warns falsely about "'" + string.)
+inline std::string quotedPath(const std::filesystem::path& p) {
+    std::string out(1, '\'');
+    out += p.string();
+    out += '\'';
+    return out;
+}
+
+// Writes each (file name, bytes) to a temporary folder, converts them all in one LibreOffice run
+// and checks that every PDF is there, is not tiny and starts like a PDF.
+inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<std::pair<std::string, Bytes>>& docs,
+                                      int timeout_seconds) {
+    namespace fs = std::filesystem;
+    std::string leaf = "oru-";
+    leaf += tag;
+    leaf += "-office-";
+    leaf += std::to_string(::getpid());
+    fs::path dir = fs::temp_directory_path() / leaf;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    std::string command = "timeout ";
+    command += std::to_string(timeout_seconds);
+    command += " soffice -env:UserInstallation=file://";
+    command += (dir / "profile").string();
+    command += " --headless --norestore --convert-to pdf --outdir ";
+    command += quotedPath(dir / "out");
+    for (const auto& [name, bytes] : docs) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        command += ' ';
+        command += quotedPath(dir / name);
+    }
+    command += " >";
+    command += quotedPath(dir / "soffice.log");
+    command += " 2>&1";
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(command.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[ %s ] LibreOffice converted %zu written documents in %.1f s (exit status %d)\n", tag.c_str(),
+                docs.size(), seconds, status);
+    EXPECT_EQ(status, 0);
+    for (const auto& doc : docs) {
+        fs::path pdf = dir / "out" / fs::path(doc.first).replace_extension(".pdf");
+        ASSERT_TRUE(fs::exists(pdf)) << doc.first << ": no PDF";
+        EXPECT_GT(fs::file_size(pdf), 1000u) << doc.first;
+        std::ifstream in(pdf, std::ios::binary);
+        char head[5] = {};
+        in.read(head, 5);
+        EXPECT_EQ(std::string(head, 5), "%PDF-") << doc.first;
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace oru::opc::testing
