@@ -10,6 +10,7 @@
 #include "mddoc/mddoc.h"
 #include "mddoc/shared.h"
 #include "model/node.h"
+#include "text/document.h"
 
 namespace oru::mddoc {
 
@@ -39,32 +40,6 @@ public:
 
     void body() { blocks(doc_.stories.body); }
 
-    void headersAndFooters() {
-        for (const auto& [key, story] : doc_.stories.headers)
-            if (holdsContent(story)) losses.add("headers");
-        for (const auto& [key, story] : doc_.stories.footers)
-            if (holdsContent(story)) losses.add("footers");
-    }
-
-    void pageSettings() {
-        bool changed = doc_.sections.size() > 1;
-        if (!changed && !doc_.sections.empty()) {
-            const Value& props = doc_.sections.front()->props;
-            if (const Value* size = props.find("pageSize")) {
-                const Value* w = size->find("w");
-                const Value* h = size->find("h");
-                if ((w && w->as_number() != 11906) || (h && h->as_number() != 16838)) changed = true;
-            }
-            if (const Value* margin = props.find("pageMargin")) {
-                for (const char* side : {"top", "right", "bottom", "left"}) {
-                    const Value* m = margin->find(side);
-                    if (m && !m->is_null() && m->as_number() != 1417) changed = true;
-                }
-            }
-        }
-        if (changed) losses.add("page");
-    }
-
     std::string render() {
         endCode();
         std::string text = markdown::renderMarkdown(tree_.root);
@@ -89,12 +64,6 @@ private:
         std::string listId;
         std::int64_t level;
     };
-
-    static bool holdsContent(const model::BlockList& story) {
-        for (const auto& b : story)
-            if (!b->is_paragraph() || !b->inlines.empty()) return true;
-        return false;
-    }
 
     void blocks(const model::BlockList& list) {
         for (const auto& b : list) block(*b);
@@ -318,8 +287,7 @@ WriteResult write(const model::Document& doc) {
     Writer w(doc);
     w.body();
     std::string text = w.render();
-    w.headersAndFooters();
-    w.pageSettings();
+    text::add_outside_body_losses(doc, w.losses);
     return {std::move(text), std::move(w.losses)};
 }
 

@@ -53,32 +53,6 @@ public:
         for (const auto& b : list) block(*b);
     }
 
-    void headers_and_footers() {
-        for (const auto& [key, story] : doc_.stories.headers)
-            if (holds_content(story)) losses.add("headers");
-        for (const auto& [key, story] : doc_.stories.footers)
-            if (holds_content(story)) losses.add("footers");
-    }
-
-    void page_settings() {
-        bool changed = doc_.sections.size() > 1;
-        if (!changed && !doc_.sections.empty()) {
-            const Value& props = doc_.sections.front()->props;
-            if (const Value* size = props.find("pageSize")) {
-                const Value* w = size->find("w");
-                const Value* h = size->find("h");
-                if ((w && w->as_number() != 11906) || (h && h->as_number() != 16838)) changed = true;
-            }
-            if (const Value* margin = props.find("pageMargin")) {
-                for (const char* side : {"top", "right", "bottom", "left"}) {
-                    const Value* m = margin->find(side);
-                    if (m && !m->is_null() && m->as_number() != 1417) changed = true;
-                }
-            }
-        }
-        if (changed) losses.add("page");
-    }
-
     std::u16string text() const {
         std::u16string out;
         for (const auto& line : lines) {
@@ -92,12 +66,6 @@ public:
     session::LossRecord losses;
 
 private:
-    static bool holds_content(const BlockList& story) {
-        for (const auto& b : story)
-            if (!b->is_paragraph() || !b->inlines.empty()) return true;
-        return false;
-    }
-
     void block(const Block& b) {
         if (b.type == model::BlockType::Island) {
             losses.add("island." + b.kind);
@@ -229,12 +197,46 @@ model::DocPtr read_document(std::u16string_view text, const model::Document& bla
 Written write_document(const model::Document& doc, const TextFileDescription& description) {
     Writer w(doc, description);
     w.blocks(doc.stories.body);
-    w.headers_and_footers();
-    w.page_settings();
+    add_outside_body_losses(doc, w.losses);
     Encoded encoded = encode(w.text(), description);
     Written out{std::move(encoded.bytes), std::move(w.losses)};
     if (encoded.fell_back) out.losses.add("encoding");
     return out;
 }
 
+namespace {
+
+bool holds_content(const model::BlockList& story) {
+    for (const auto& b : story)
+        if (!b->is_paragraph() || !b->inlines.empty()) return true;
+    return false;
+}
+
+}  // namespace
+
+void add_outside_body_losses(const model::Document& doc, session::LossRecord& losses) {
+    for (const auto& [key, story] : doc.stories.headers)
+        if (holds_content(story)) losses.add("headers");
+    for (const auto& [key, story] : doc.stories.footers)
+        if (holds_content(story)) losses.add("footers");
+
+    bool changed = doc.sections.size() > 1;
+    if (!changed && !doc.sections.empty()) {
+        const model::Value& props = doc.sections.front()->props;
+        if (const model::Value* size = props.find("pageSize")) {
+            const model::Value* w = size->find("w");
+            const model::Value* h = size->find("h");
+            if ((w && w->as_number() != 11906) || (h && h->as_number() != 16838)) changed = true;
+        }
+        if (const model::Value* margin = props.find("pageMargin")) {
+            for (const char* side : {"top", "right", "bottom", "left"}) {
+                const model::Value* m = margin->find(side);
+                if (m && !m->is_null() && m->as_number() != 1417) changed = true;
+            }
+        }
+    }
+    if (changed) losses.add("page");
+}
+
 }  // namespace oru::text
+

@@ -26,4 +26,8 @@ struct Written {
 // footers, page settings, and the encoding when Windows-1252 could not hold the text.
 Written write_document(const model::Document& doc, const TextFileDescription& description);
 
+// What a format that keeps only the body loses around it: headers and footers that hold anything,
+// and page settings other than one A4 section with 1417-twip margins ("headers", "footers", "page").
+void add_outside_body_losses(const model::Document& doc, session::LossRecord& losses);
+
 }  // namespace oru::text
