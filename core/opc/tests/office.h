@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +75,50 @@ inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<
         EXPECT_EQ(std::string(head, 5), "%PDF-") << doc.first;
     }
     fs::remove_all(dir);
+}
+
+// Converts each (file name, bytes) to plain text in one LibreOffice run and returns the texts by
+// file name (UTF-8, as LibreOffice writes them; a missing output gives no entry and a failure).
+inline std::map<std::string, std::string> officeConvertToText(const std::string& tag,
+                                                              const std::vector<std::pair<std::string, Bytes>>& docs,
+                                                              int timeout_seconds) {
+    namespace fs = std::filesystem;
+    std::string leaf = "oru-";
+    leaf += tag;
+    leaf += "-office-text-";
+    leaf += std::to_string(::getpid());
+    fs::path dir = fs::temp_directory_path() / leaf;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    std::string command = "timeout ";
+    command += std::to_string(timeout_seconds);
+    command += " soffice -env:UserInstallation=file://";
+    command += (dir / "profile").string();
+    command += " --headless --norestore --convert-to txt:Text --outdir ";
+    command += quotedPath(dir / "out");
+    for (const auto& [name, bytes] : docs) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        command += ' ';
+        command += quotedPath(dir / name);
+    }
+    command += " >";
+    command += quotedPath(dir / "soffice.log");
+    command += " 2>&1";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(status, 0);
+    std::map<std::string, std::string> texts;
+    for (const auto& doc : docs) {
+        fs::path txt = dir / "out" / fs::path(doc.first).replace_extension(".txt");
+        std::ifstream in(txt, std::ios::binary);
+        if (!in) {
+            ADD_FAILURE() << doc.first << ": LibreOffice wrote no text";
+            continue;
+        }
+        texts[doc.first] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove_all(dir);
+    return texts;
 }
 
 }  // namespace oru::opc::testing
