@@ -6,7 +6,12 @@
 // long for 4 times the text. Those are timed in this thread's CPU time, median of several runs,
 // so that other programs on the machine inflate neither size (the growth of instruction counts,
 // measured with callgrind on the same inputs, is the load-free check); the worst growth over
-// linear is the budget markdown-linear (at most 2).
+// linear is the budget markdown-linear (at most 2). Each of those runs starts from a heap that has
+// given its free pages back to the system (malloc_trim, outside the timed part): otherwise the
+// allocator keeps the small input's pages from one run to the next but returns the big input's,
+// and the big one alone pays for faulting its memory in again — a difference between the two
+// sizes that comes from the allocator's thresholds, not from the parser. This way both sizes pay
+// for the memory they use, so memory that grows faster than the text still shows.
 //
 //   bench_markdown [rounds]
 #include <cmark-gfm-core-extensions.h>
@@ -27,6 +32,9 @@
 
 #ifdef ORU_HAVE_MD4C
 #include <md4c-html.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 #include "markdown/md.h"
@@ -199,10 +207,14 @@ int main(int argc, char** argv) {
         std::string small = c.make(20000), big = c.make(80000);
         auto time = [&](const std::string& s) {
             std::vector<double> t;
-            for (int r = 0; r < 5; ++r)
+            for (int r = 0; r < 5; ++r) {
+#ifdef __GLIBC__
+                malloc_trim(0);
+#endif
                 t.push_back(threadSeconds([&] {
                     sink += oru::markdown::renderHtml(oru::markdown::parse(s, unlimited), unlimited).size();
                 }));
+            }
             return median(t);
         };
         double tSmall = time(small), tBig = time(big);

@@ -98,7 +98,7 @@ bool isThematicBreak(std::string_view s) {
 }
 
 // Removes trailing blank lines (lines of spaces) keeping the final line feed when `keepNewline`.
-std::string stripTrailingBlankLines(const std::string& s, bool keepNewline) {
+void stripTrailingBlankLines(std::string& s, bool keepNewline) {
     std::size_t end = s.size();
     std::size_t cut = end;
     // Walk back over "\n *" groups.
@@ -113,10 +113,9 @@ std::string stripTrailingBlankLines(const std::string& s, bool keepNewline) {
             break;
         }
     }
-    if (cut == end) return s;
-    std::string out = s.substr(0, cut);
-    if (keepNewline) out += '\n';
-    return out;
+    if (cut == end) return;
+    s.resize(cut);
+    if (keepNewline) s += '\n';
 }
 
 class BlockParser {
@@ -246,10 +245,13 @@ void BlockParser::addLine() {
     if (partiallyConsumedTab_) {
         offset_ += 1;  // skip over the tab, adding the columns it still stands for
         int charsToTab = 4 - (column_ % 4);
-        tip_->stringContent.append(static_cast<std::size_t>(charsToTab), ' ');
+        tip_->literal.append(static_cast<std::size_t>(charsToTab), ' ');
     }
-    if (offset_ < line_.size()) tip_->stringContent.append(line_.substr(offset_));
-    tip_->stringContent += '\n';
+    std::string_view rest = offset_ < line_.size() ? line_.substr(offset_) : std::string_view();
+    std::string& content = tip_->literal;
+    content.reserve(content.size() + rest.size() + 1);  // one allocation for the line and its end
+    content.append(rest);
+    content += '\n';
 }
 
 Node* BlockParser::addChild(NodeType type, std::size_t offset) {
@@ -279,14 +281,14 @@ void BlockParser::closeUnmatchedBlocks() {
 }
 
 std::size_t BlockParser::stripReferences(Node* paragraph) {
-    const std::string& s = paragraph->stringContent;
+    const std::string& s = paragraph->literal;
     std::size_t pos = 0;
     while (pos < s.size() && s[pos] == '[') {
         std::size_t n = inlines_.parseReference(s, pos);
         if (!n) break;
         pos += n;
     }
-    if (pos) paragraph->stringContent.erase(0, pos);
+    if (pos) paragraph->literal.erase(0, pos);
     return pos;
 }
 
@@ -303,30 +305,27 @@ void BlockParser::finalize(Node* block, int lineNumber) {
     switch (block->type) {
     case NodeType::paragraph: {
         stripReferences(block);
-        bool blank = std::all_of(block->stringContent.begin(), block->stringContent.end(),
+        bool blank = std::all_of(block->literal.begin(), block->literal.end(),
                                  [](char c) { return isWhitespaceByte(c); });
         if (blank) block->unlink();
         break;
     }
     case NodeType::code_block:
         if (block->details().isFenced) {
-            const std::string& content = block->stringContent;
+            std::string content = std::move(block->literal);
             std::size_t nl = content.find('\n');
             std::string_view first = std::string_view(content).substr(0, nl);
             while (!first.empty() && isWhitespaceByte(first.front())) first.remove_prefix(1);
             while (!first.empty() && isWhitespaceByte(first.back())) first.remove_suffix(1);
             block->details().info = unescapeString(first);
-            block->literal = nl == std::string::npos ? std::string() : content.substr(nl + 1);
+            content.erase(0, nl == std::string::npos ? content.size() : nl + 1);
+            block->literal = std::move(content);
         } else {
-            block->literal = stripTrailingBlankLines(block->stringContent, true);
+            stripTrailingBlankLines(block->literal, true);
         }
-        block->stringContent.clear();
-        block->stringContent.shrink_to_fit();
         break;
     case NodeType::html_block:
-        block->literal = stripTrailingBlankLines(block->stringContent, false);
-        block->stringContent.clear();
-        block->stringContent.shrink_to_fit();
+        stripTrailingBlankLines(block->literal, false);
         break;
     case NodeType::item:
         if (block->lastChild) {
@@ -511,7 +510,7 @@ int BlockParser::blockStart(Node*& container) {
                     content = content.substr(0, k);
                     while (!content.empty() && isSpaceOrTab(content.back())) content.remove_suffix(1);
                 }
-                container->stringContent = std::string(content);
+                container->literal = std::string(content);
                 advanceOffset(static_cast<int>(line_.size() - offset_), false);
                 return 2;
             }
@@ -553,11 +552,11 @@ int BlockParser::blockStart(Node*& container) {
             if (m == rest.size()) {
                 closeUnmatchedBlocks();
                 stripReferences(container);
-                if (!container->stringContent.empty()) {
+                if (!container->literal.empty()) {
                     Node* heading = tree_.make(NodeType::heading);
                     heading->sourcepos = container->sourcepos;
                     heading->level = c == '=' ? 1 : 2;
-                    heading->stringContent = std::move(container->stringContent);
+                    heading->literal = std::move(container->literal);
                     container->insertAfter(heading);
                     container->unlink();
                     tip_ = heading;
@@ -698,8 +697,19 @@ void BlockParser::run(std::string_view text) {
     tree_.root->sourcepos.startLine = 1;
     tree_.root->sourcepos.startColumn = 1;
     std::size_t pos = 0;
+    // The next line feed and the next carriage return, each found with one memchr and looked for
+    // again only once passed: lines end at either, and a search per line for both characters at
+    // once would test every byte against the set.
+    auto findFrom = [&](char c, std::size_t from) {
+        if (from >= text.size()) return std::string_view::npos;
+        const void* p = std::memchr(text.data() + from, c, text.size() - from);
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
+    };
+    std::size_t nextLf = findFrom('\n', 0), nextCr = findFrom('\r', 0);
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
+        if (nextLf < pos) nextLf = findFrom('\n', pos);
+        if (nextCr < pos) nextCr = findFrom('\r', pos);
+        std::size_t end = std::min(nextLf, nextCr);
         if (end == std::string_view::npos) {
             incorporateLine(text.substr(pos));
             pos = text.size();

@@ -1,7 +1,7 @@
 #pragma once
 // The block phase: reads the text line by line into the tree of container and leaf blocks,
 // collecting link reference definitions; paragraphs and headings keep their raw text in
-// stringContent for the inline phase.
+// `literal` for the inline phase.
 #include <string_view>
 
 #include "markdown/inlines.h"

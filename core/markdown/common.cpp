@@ -1,6 +1,7 @@
 #include "markdown/common.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -219,21 +220,27 @@ std::string normalizeLabel(std::string_view s) {
 }
 
 void escapeHtml(std::string& out, std::string_view s) {
+    // Most text has nothing to escape: a table lookup per byte finds the few that do, and the
+    // runs between them are copied whole.
+    static constexpr auto kEscape = [] {
+        std::array<unsigned char, 256> t{};
+        t[static_cast<unsigned char>('&')] = 1;
+        t[static_cast<unsigned char>('<')] = 2;
+        t[static_cast<unsigned char>('>')] = 3;
+        t[static_cast<unsigned char>('"')] = 4;
+        return t;
+    }();
+    static constexpr std::string_view kEntity[] = {"", "&amp;", "&lt;", "&gt;", "&quot;"};
     std::size_t run = 0;
+    const char* p = s.data();
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const char* rep = nullptr;
-        switch (s[i]) {
-        case '&': rep = "&amp;"; break;
-        case '<': rep = "&lt;"; break;
-        case '>': rep = "&gt;"; break;
-        case '"': rep = "&quot;"; break;
-        default: continue;
-        }
-        out.append(s.data() + run, i - run);
-        out += rep;
+        unsigned char k = kEscape[static_cast<unsigned char>(p[i])];
+        if (!k) continue;
+        out.append(p + run, i - run);
+        out += kEntity[k];
         run = i + 1;
     }
-    out.append(s.data() + run, s.size() - run);
+    out.append(p + run, s.size() - run);
 }
 
 namespace {

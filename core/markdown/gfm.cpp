@@ -79,14 +79,14 @@ Node* makeRow(Tree& tree, std::string_view line, const std::vector<Align>& align
         cell->isHeader = header;
         cell->cellAlign = align[c];
         cell->sourcepos = row->sourcepos;
-        if (c < cells.size()) cell->stringContent = cellText(cells[c]);
+        if (c < cells.size()) cell->literal = cellText(cells[c]);
         row->appendChild(cell);
     }
     return row;
 }
 
 void tableFromParagraph(Tree& tree, Node* para) {
-    const std::string& content = para->stringContent;
+    const std::string& content = para->literal;
     if (content.find('|') == std::string::npos) return;
     std::vector<std::string_view> lines;
     std::string_view rest = content;
@@ -116,7 +116,7 @@ void tableFromParagraph(Tree& tree, Node* para) {
         } else {
             // The lines before the header stay a paragraph.
             std::size_t keep = static_cast<std::size_t>(lines[h].data() - content.data());
-            para->stringContent.resize(keep);
+            para->literal.resize(keep);
             para->sourcepos.endLine = first - 1;
         }
         return;
@@ -142,12 +142,12 @@ void findTaskItems(Tree& tree) {
         if (!ev.entering || item->type != NodeType::item) continue;
         Node* para = item->firstChild;
         if (!para || para->type != NodeType::paragraph) continue;
-        const std::string& s = para->stringContent;
+        const std::string& s = para->literal;
         if (s.size() < 4 || s[0] != '[' || s[2] != ']' || !(s[3] == ' ' || s[3] == '\t')) continue;
         if (s[1] == ' ') item->checked = false;
         else if (s[1] == 'x' || s[1] == 'X') item->checked = true;
         else continue;
-        para->stringContent.erase(0, 4);
+        para->literal.erase(0, 4);
     }
 }
 
@@ -301,9 +301,9 @@ bool mayHoldLink(std::string_view s) {
 
 }  // namespace
 
-void linkBareUrls(Tree& tree) {
+void linkBareUrls(Tree& tree, Node* block) {
     std::vector<Node*> texts;
-    Walker w(tree.root);
+    Walker w(block);
     Walker::Event ev;
     int inLink = 0;
     while (w.next(ev)) {
@@ -344,7 +344,7 @@ void linkBareUrls(Tree& tree) {
             tail->literal = whole.substr(pos);
             after->insertAfter(tail);
         }
-        if (t->literal.empty()) t->unlink();
+        if (t->literal.empty()) tree.recycle(t);
     }
 }
 

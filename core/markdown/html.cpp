@@ -12,7 +12,7 @@ class HtmlWriter {
 public:
     explicit HtmlWriter(const Options& options) : options_(options) {}
 
-    std::string run(const Node* root);
+    std::string run(const Node* root, std::size_t sizeHint = 0);
 
 private:
     void cr() {
@@ -338,7 +338,9 @@ void HtmlWriter::node(const Node* n, bool entering) {
     }
 }
 
-std::string HtmlWriter::run(const Node* root) {
+std::string HtmlWriter::run(const Node* root, std::size_t sizeHint) {
+    // HTML is usually a little longer than its Markdown.
+    if (sizeHint) out_.reserve(sizeHint + sizeHint / 8 + 64);
     Walker w(const_cast<Node*>(root));
     Walker::Event ev;
     while (w.next(ev)) node(ev.node, ev.entering);
@@ -349,6 +351,8 @@ std::string HtmlWriter::run(const Node* root) {
 
 std::string renderHtml(const Node* root, const Options& options) { return HtmlWriter(options).run(root); }
 
-std::string renderHtml(const Tree& tree, const Options& options) { return renderHtml(tree.root, options); }
+std::string renderHtml(const Tree& tree, const Options& options) {
+    return HtmlWriter(options).run(tree.root, tree.sourceSize);
+}
 
 }  // namespace oru::markdown

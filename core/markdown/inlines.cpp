@@ -8,21 +8,6 @@ namespace oru::markdown::detail {
 
 namespace {
 
-// Characters that may start something other than plain text.
-bool isSpecial(char c, const Options& o) {
-    switch (c) {
-    case '\n': case '`': case '[': case ']': case '\\': case '!': case '<': case '&': case '*':
-    case '_': case '~':
-        return true;
-    case '\'': case '"':
-        return o.smart;
-    case '-': case '.':
-        return o.smartDashes;
-    default:
-        return false;
-    }
-}
-
 std::string_view trimSubject(std::string_view s) {
     auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!s.empty() && ws(s.front())) s.remove_prefix(1);
@@ -70,6 +55,12 @@ std::size_t scanUriAutolink(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+InlineParser::InlineParser(Tree& tree, const Options& options) : tree_(tree), options_(options) {
+    for (char c : std::string_view("\n`[]\\!<&*_~")) special_[static_cast<unsigned char>(c)] = true;
+    if (options.smart) special_['\''] = special_['"'] = true;
+    if (options.smartDashes) special_['-'] = special_['.'] = true;
+}
+
 Node* InlineParser::text(std::string_view s) {
     Node* n = tree_.make(NodeType::text);
     n->literal = std::string(s);
@@ -83,7 +74,7 @@ Node* InlineParser::text(std::string s) {
 }
 
 void InlineParser::parseInlines(Node* block) {
-    subject_ = trimSubject(block->stringContent);
+    subject_ = trimSubject(block->literal);
     pos_ = 0;
     delimiters_ = nullptr;
     brackets_ = nullptr;
@@ -96,16 +87,22 @@ void InlineParser::parseInlines(Node* block) {
     while (parseInline(block)) {
     }
     processEmphasis(nullptr);
-    // Adjacent text nodes become one (the delimiter runs that stayed text included). Each text
-    // joins the one before it, so the walker, already past it, is not disturbed by the unlink.
+    // Adjacent text nodes become one (the delimiter runs that stayed text included): the first
+    // of a run takes the text of the rest in one allocation, and the walker goes on after it.
     Walker w(block);
     Walker::Event ev;
     while (w.next(ev)) {
         Node* n = ev.node;
-        if (ev.entering && n->type == NodeType::text && n->prev && n->prev->type == NodeType::text) {
-            n->prev->literal += n->literal;
-            n->unlink();
+        if (!ev.entering || n->type != NodeType::text || !n->next || n->next->type != NodeType::text) continue;
+        std::size_t total = n->literal.size();
+        for (Node* m = n->next; m && m->type == NodeType::text; m = m->next) total += m->literal.size();
+        n->literal.reserve(total);
+        while (n->next && n->next->type == NodeType::text) {
+            Node* m = n->next;
+            n->literal += m->literal;
+            tree_.recycle(m);
         }
+        w.resumeAt(n, false);
     }
 }
 
@@ -179,7 +176,7 @@ void InlineParser::parseBackticks(Node* block) {
     // Once the whole subject has been scanned, a length with no later run cannot close.
     if (ticksScanned_ && (ticks >= lastTickRun_.size() || lastTickRun_[ticks] == std::string_view::npos ||
                           lastTickRun_[ticks] < afterOpen)) {
-        block->appendChild(text(subject_.substr(start, ticks)));
+        appendText(block, subject_.substr(start, ticks));
         return;
     }
     std::size_t i = afterOpen;
@@ -214,7 +211,7 @@ void InlineParser::parseBackticks(Node* block) {
         ticksScanned_ = true;
     }
     pos_ = afterOpen;
-    block->appendChild(text(subject_.substr(start, ticks)));
+    appendText(block, subject_.substr(start, ticks));
 }
 
 bool InlineParser::scanDelims(char cc, int& numdelims, bool& canOpen, bool& canClose) {
@@ -343,11 +340,11 @@ void InlineParser::processEmphasis(Delimiter* stackBottom) {
                     closer->previous = opener;
                 }
                 if (opener->numdelims == 0) {
-                    openerInl->unlink();
+                    tree_.recycle(openerInl);
                     removeDelimiter(opener);
                 }
                 if (closer->numdelims == 0) {
-                    closerInl->unlink();
+                    tree_.recycle(closerInl);
                     Delimiter* next = closer->next;
                     removeDelimiter(closer);
                     closer = next;
@@ -574,7 +571,7 @@ void InlineParser::parseCloseBracket(Node* block) {
     block->appendChild(node);
     processEmphasis(opener->previousDelimiter);
     brackets_ = opener->previous;
-    opener->node->unlink();
+    tree_.recycle(opener->node);
     if (!isImage) {
         // No links in links: earlier link openers are dead. Once one is found already dead, all
         // before it were deactivated together with it.
@@ -621,7 +618,7 @@ bool InlineParser::parseEntity(Node* block) {
 
 void InlineParser::parseString(Node* block) {
     std::size_t start = pos_;
-    while (pos_ < subject_.size() && !isSpecial(subject_[pos_], options_)) ++pos_;
+    while (pos_ < subject_.size() && !special_[static_cast<unsigned char>(subject_[pos_])]) ++pos_;
     if (pos_ == start) {
         // A smart dash or ellipsis character.
         char c = subject_[pos_];

@@ -1,6 +1,7 @@
 #pragma once
 // The inline phase: turns the raw text of a paragraph, heading or table cell into inline nodes,
 // and reads link reference definitions for the block phase.
+#include <array>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -14,13 +15,14 @@ namespace oru::markdown::detail {
 
 class InlineParser {
 public:
-    InlineParser(Tree& tree, const Options& options) : tree_(tree), options_(options) {}
+    InlineParser(Tree& tree, const Options& options);
 
     // A link reference definition at s[pos]: records it (the first of a label wins) and returns
     // the bytes it spans, or 0 when there is none.
     std::size_t parseReference(std::string_view s, std::size_t pos);
 
-    // Replaces the block's children by the inlines of its stringContent.
+    // Replaces the block's children by the inlines of its raw text (`literal`, gathered by the
+    // block phase).
     void parseInlines(Node* block);
 
 private:
@@ -70,6 +72,8 @@ private:
 
     Tree& tree_;
     const Options& options_;
+    // Bytes that may start something other than plain text (with these options).
+    std::array<bool, 256> special_{};
     std::string_view subject_;
     std::size_t pos_ = 0;
     Delimiter* delimiters_ = nullptr;

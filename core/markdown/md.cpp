@@ -44,6 +44,7 @@ void checkLimits(const Tree& tree, const Options& o) {
 
 Tree parse(std::string_view text, const Options& options) {
     Tree tree;
+    tree.sourceSize = text.size();
     detail::InlineParser inlines(tree, options);
     detail::parseBlocks(tree, text, options, inlines);
     detail::findTables(tree);
@@ -57,12 +58,12 @@ Tree parse(std::string_view text, const Options& options) {
         if (ev.entering && (t == NodeType::paragraph || t == NodeType::heading || t == NodeType::table_cell))
             blocks.push_back(ev.node);
     }
+    // Each block is finished while its nodes are still in the cache: inlines, then bare links.
     for (Node* b : blocks) {
         inlines.parseInlines(b);
-        b->stringContent.clear();
-        b->stringContent.shrink_to_fit();
+        std::string().swap(b->literal);
+        if (options.extendedAutolinks) detail::linkBareUrls(tree, b);
     }
-    if (options.extendedAutolinks) detail::linkBareUrls(tree);
     checkLimits(tree, options);
     return tree;
 }

@@ -86,6 +86,13 @@ void Node::unlink() {
 Tree::Tree() { root = make(NodeType::document); }
 
 Node* Tree::make(NodeType type) {
+    if (free_) {
+        Node* n = free_;
+        free_ = n->next;
+        n->next = nullptr;
+        n->type = type;
+        return n;
+    }
     if (count_ % kChunk == 0) {
         chunks_.emplace_back(new Node[kChunk]);
         chunk_ = chunks_.back().get();
@@ -94,6 +101,13 @@ Node* Tree::make(NodeType type) {
     n->type = type;
     ++count_;
     return n;
+}
+
+void Tree::recycle(Node* node) {
+    node->unlink();
+    *node = Node();
+    node->next = free_;
+    free_ = node;
 }
 
 bool Walker::next(Event& event) {

@@ -33,40 +33,44 @@ struct SourcePos {
 
 struct NodeDetails {
     std::string info;           // fenced code info string
+    std::string destination, title;  // links and images
+    std::vector<Align> align;   // table: one entry per column
+    int fenceLength = 0, fenceOffset = 0;
+    int listStart = 1;
+    int listPadding = 0, listMarkerOffset = 0;
+    ListType listType = ListType::bullet;
     bool isFenced = false;
     char fenceChar = 0;
-    int fenceLength = 0, fenceOffset = 0;
-    std::string destination, title;  // links and images
-    ListType listType = ListType::bullet;
-    int listStart = 1;
     bool listTight = true;
     char listDelimiter = 0;     // '.' or ')'
     char listBulletChar = 0;
-    int listPadding = 0, listMarkerOffset = 0;
-    std::vector<Align> align;   // table: one entry per column
 };
 
+// Text documents make many nodes, so a node is kept small: the one-byte fields come first, the
+// raw text of a block lives in `literal` while the block phase gathers it, and what only a few
+// kinds use lives apart in NodeDetails.
 struct Node {
-    Node() = default;
-    explicit Node(NodeType t) : type(t) {}
+    Node() : open(true), isHeader(false) {}
+    explicit Node(NodeType t) : type(t), open(true), isHeader(false) {}
 
     NodeType type = NodeType::document;
+    bool open : 1;
+    bool isHeader : 1;            // table rows and cells
+    Align cellAlign = Align::none;
+    std::optional<bool> checked;  // task items; empty for an ordinary item
+    std::uint8_t htmlBlockType = 0;   // 1 to 7
+    std::uint8_t delimiterCount = 0;  // strikethrough: 1 or 2
+    std::uint8_t level = 0;           // heading: 1 to 6
     Node* parent = nullptr;
     Node* firstChild = nullptr;
     Node* lastChild = nullptr;
     Node* prev = nullptr;
     Node* next = nullptr;
     SourcePos sourcepos;
-    bool open = true;
 
-    std::string stringContent;  // raw text gathered by the block phase
+    // Text, code and HTML content; for paragraphs, headings and table cells the raw text the
+    // block phase gathered, until the inline phase has turned it into children.
     std::string literal;
-    int level = 0;              // heading
-    int htmlBlockType = 0;      // 1 to 7
-    std::optional<bool> checked;  // task items; empty for an ordinary item
-    Align cellAlign = Align::none;
-    bool isHeader = false;        // table rows and cells
-    int delimiterCount = 0;       // strikethrough: 1 or 2
 
     // The fields only code blocks, links, images, lists and tables use live apart, so that the
     // many text nodes stay small. The const form reads an empty record when there is none.
@@ -101,9 +105,17 @@ public:
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
     Node* make(NodeType type);
+    // Takes back a node that was unlinked for good (a spent delimiter run, a bracket, text joined
+    // to the text before it); make() hands it out again, so pathological text does not grow the
+    // tree with nodes nobody sees.
+    void recycle(Node* node);
     Node* root = nullptr;
     // The document's reference map (label normalised as the parser does it).
     std::unordered_map<std::string, LinkRef> refmap;
+    // The length of the text parsed (0 for a tree built otherwise): renderers size their output
+    // by it up front instead of growing it many times.
+    std::size_t sourceSize = 0;
+    // Nodes made so far (a recycled node counted once).
     std::size_t size() const { return count_; }
 
 private:
@@ -111,6 +123,7 @@ private:
     std::vector<std::unique_ptr<Node[]>> chunks_;
     Node* chunk_ = nullptr;  // the last chunk
     std::size_t count_ = 0;
+    Node* free_ = nullptr;  // recycled nodes, linked through `next`
 };
 
 // Visits each container twice (entering, then leaving) and each leaf once (entering), in document

@@ -52,6 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlCase{"straight quotes stay straight by default", "\"a\" 'b'\n", "<p>&quot;a&quot; 'b'</p>\n"},
         HtmlCase{"CR line ends", "a\rb\r\r# h\r", "<p>a\nb</p>\n<h1>h</h1>\n"},
         HtmlCase{"CR LF line ends", "a  \r\nb\r\n", "<p>a<br />\nb</p>\n"},
+        HtmlCase{"mixed line ends", "a\nb\r\n\rc\r\n\n\r```\rx\n```", "<p>a\nb</p>\n<p>c</p>\n<pre><code>x\n</code></pre>\n"},
         HtmlCase{"destination percent-encoded", "[x](<a b>) [y](/\xC3\xA9?q=%41%zz)\n",
                  "<p><a href=\"a%20b\">x</a> <a href=\"/%C3%A9?q=%41%25zz\">y</a></p>\n"},
         HtmlCase{"Windows-1252 numeric references", "&#150; &#0; &#x110000;\n",
@@ -70,6 +71,23 @@ TEST(Parse, FinalLineFeedMakesNoDifference) {
         std::string withFeed = std::string(t) + "\n";
         EXPECT_EQ(treeJson(parse(t).root), treeJson(parse(withFeed).root)) << t;
     }
+}
+
+TEST(Parse, SpentDelimiterRunsAndBracketsAreReused) {
+    // Each "**a** [b](u) " scans 8 nodes' worth of tokens and keeps 6 (strong, its text, a space,
+    // the link, its text, a space). The two spent "**" runs and the "[" are given back to the tree
+    // and made into the next nodes, so the tree holds fewer nodes than the tokens scanned.
+    const std::size_t n = 1000;
+    std::string text, expected = "<p>";
+    for (std::size_t i = 0; i < n; ++i) {
+        text += "**a** [b](u) ";
+        expected += "<strong>a</strong> <a href=\"u\">b</a>";
+        if (i + 1 < n) expected += " ";
+    }
+    expected += "</p>\n";
+    Tree t = parse(text);
+    EXPECT_EQ(renderHtml(t), expected);
+    EXPECT_LT(t.size(), 8 * n);
 }
 
 TEST(Parse, StrikethroughRecordsItsDelimiterCount) {
