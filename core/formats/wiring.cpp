@@ -5,10 +5,17 @@
 #include "base/error.h"
 #include "base/utf.h"
 #include "formats/blank.h"
+#include "formats/convert.h"
 #include "text/codec.h"
 #include "text/document.h"
 #ifdef ORU_HAVE_MDDOC
 #include "mddoc/mddoc.h"
+#endif
+#ifdef ORU_HAVE_DOCXDOC
+#include "docxdoc/docxdoc.h"
+#endif
+#ifdef ORU_HAVE_ODTDOC
+#include "odtdoc/odtdoc.h"
 #endif
 
 namespace oru::formats {
@@ -47,6 +54,63 @@ public:
     }
 };
 
+#if defined(ORU_HAVE_DOCXDOC) || defined(ORU_HAVE_ODTDOC)
+// The session's save options in the adapters' terms (their option records have the same shape).
+template <typename Options>
+Options options_for(const session::SaveOptions& given) {
+    Options o;
+    o.now = given.now;
+    o.userName = given.user_name;
+    o.author = given.author;
+    if (given.comment_ranges) o.ranges = *std::static_pointer_cast<const CommentRangeMap>(given.comment_ranges);
+    return o;
+}
+#endif
+
+#ifdef ORU_HAVE_DOCXDOC
+class DocxAdapter final : public session::Adapter {
+public:
+    Format kind() const override { return Format::docx; }
+    session::Opened open(ByteView bytes, std::string_view name) override {
+        auto opened = docxdoc::open(bytes, name);
+        return {opened.doc, opened.origin};
+    }
+    session::Saved save(const session::Document& doc, const session::Origin& origin,
+                        const session::SaveOptions& options) override {
+#ifdef ORU_HAVE_DOCXDOC_SAVE
+        auto saved = docxdoc::save(*model_of(doc), *std::static_pointer_cast<const docxdoc::Origin>(origin),
+                                   options_for<docxdoc::SaveOptions>(options));
+        return {std::move(saved.bytes), std::move(saved.losses)};
+#else
+        (void)doc, (void)origin, (void)options;
+        unsupported("docx.save");
+#endif
+    }
+};
+#endif
+
+#ifdef ORU_HAVE_ODTDOC
+class OdtAdapter final : public session::Adapter {
+public:
+    Format kind() const override { return Format::odt; }
+    session::Opened open(ByteView bytes, std::string_view name) override {
+        auto opened = odtdoc::open(bytes, name);
+        return {opened.doc, opened.origin};
+    }
+    session::Saved save(const session::Document& doc, const session::Origin& origin,
+                        const session::SaveOptions& options) override {
+#ifdef ORU_HAVE_ODTDOC_SAVE
+        auto saved = odtdoc::save(*model_of(doc), *std::static_pointer_cast<const odtdoc::Origin>(origin),
+                                  options_for<odtdoc::SaveOptions>(options));
+        return {std::move(saved.bytes), std::move(saved.losses)};
+#else
+        (void)doc, (void)origin, (void)options;
+        unsupported("odt.save");
+#endif
+    }
+};
+#endif
+
 }  // namespace
 
 bool markdown_available() {
@@ -61,20 +125,57 @@ bool readable(Format f) {
     switch (f) {
     case Format::txt: return true;
     case Format::md: return markdown_available();
-    case Format::docx:
+#ifdef ORU_HAVE_DOCXDOC
+    case Format::docx: return true;
+#else
+    case Format::docx: return false;
+#endif
+#ifdef ORU_HAVE_ODTDOC
+    case Format::odt: return true;
+#else
     case Format::odt: return false;
+#endif
+    }
+    return false;
+}
+
+bool writable(Format f) {
+    switch (f) {
+    case Format::txt: return true;
+    case Format::md: return markdown_available();
+#ifdef ORU_HAVE_DOCXDOC_SAVE
+    case Format::docx: return true;
+#else
+    case Format::docx: return false;
+#endif
+#ifdef ORU_HAVE_ODTDOC_SAVE
+    case Format::odt: return true;
+#else
+    case Format::odt: return false;
+#endif
     }
     return false;
 }
 
 std::unique_ptr<session::Adapter> interim_docx_adapter() { return std::make_unique<InterimDocxAdapter>(); }
 
+std::unique_ptr<session::Adapter> make_adapter(Format kind) {
+    switch (kind) {
+#ifdef ORU_HAVE_DOCXDOC
+    case Format::docx: return std::make_unique<DocxAdapter>();
+#else
+    case Format::docx: return interim_docx_adapter();
+#endif
+#ifdef ORU_HAVE_ODTDOC
+    case Format::odt: return std::make_unique<OdtAdapter>();
+#endif
+    default: return nullptr;  // the session reports "format/unsupported"
+    }
+}
+
 session::Formats builtin_formats() {
     session::Formats f;
-    f.make_adapter = [](Format kind) -> std::unique_ptr<session::Adapter> {
-        if (kind == Format::docx) return interim_docx_adapter();
-        return nullptr;  // the session reports "format/unsupported"
-    };
+    f.make_adapter = make_adapter;
     f.decode_text = [](ByteView bytes) -> std::optional<session::Decoded> {
         auto d = text::decode(bytes);
         if (!d) return std::nullopt;
@@ -110,12 +211,16 @@ session::Formats builtin_formats() {
         unsupported("md.write");
 #endif
     };
-    // The blank DOCX writer does not exist yet: the interim DOCX adapter opens these empty bytes as
-    // the default blank document.
+#ifdef ORU_HAVE_DOCXDOC
+    f.blank_docx = [](std::string_view now) { return blank_docx(now); };
+#else
+    // Without the DOCX module the interim adapter opens these empty bytes as the default blank.
     f.blank_docx = [](std::string_view) { return Bytes{}; };
-    f.blank_odt = []() -> Bytes { unsupported("odt.blank"); };
-    f.convert = [](const session::Document&, Format target, const session::Document&) -> session::Converted {
-        unsupported(target == Format::odt ? "odt.convert" : "docx.convert");
+#endif
+    f.blank_odt = [] { return blank_odt(); };
+    f.convert = [](const session::Document& doc, Format, const session::Document& blank) -> session::Converted {
+        auto c = convert(*model_of(doc), *model_of(blank));
+        return {c.doc, std::move(c.losses)};
     };
     f.format_of = [](const session::Document& doc) { return model_of(doc)->format == "odt" ? Format::odt : Format::docx; };
     return f;

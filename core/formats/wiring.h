@@ -3,24 +3,36 @@
 // through the text codec, Markdown through the Markdown document module when it is built in, and
 // DOCX and ODT through their adapters. The command line and the page both drive the session
 // through this one table.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "model/document.h"
+#include "model/position.h"
 #include "session/ports.h"
 
 namespace oru::formats {
 
 // Whether this build can read and write Markdown documents.
 bool markdown_available();
-// Whether this build can read (and write) documents of the format.
+// Whether this build can read documents of the format (DOCX and ODT: its adapter is built in).
 bool readable(session::Format f);
+// Whether this build can write documents of the format.
+bool writable(session::Format f);
+
+// What the session's comment_ranges port hands to the same-format writers: comment island id ->
+// the anchor of a comment added in the editor over a range.
+using CommentRangeMap = std::map<std::string, model::Position>;
 
 // The session's format table. A module this build lacks fails with "format/unsupported".
 session::Formats builtin_formats();
 
-// The DOCX adapter until the real one exists: it opens only the (empty) interim blank bytes that
-// blank_docx gives, as default_blank(), and refuses every real DOCX file and every DOCX save with
-// "format/unsupported". Replaced by the DOCX adapter and the blank DOCX writer.
+// The DOCX and ODT adapters of this build, or nullptr for a format without one.
+std::unique_ptr<session::Adapter> make_adapter(session::Format f);
+
+// The DOCX adapter of a build without the DOCX module: it opens only the (empty) bytes that
+// blank_docx gives in such a build, as default_blank(), and refuses every real DOCX file and every
+// DOCX save with "format/unsupported".
 std::unique_ptr<session::Adapter> interim_docx_adapter();
 
 // The writer document behind a session document (the session keeps documents type-erased).

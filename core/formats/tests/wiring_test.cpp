@@ -62,16 +62,27 @@ TEST(Wiring, TextFilesSaveBackByteForByte) {
     }
 }
 
-TEST(Wiring, TextIsReadIntoTheDefaultBlank) {
+TEST(Wiring, TextIsReadIntoTheBlank) {
     Fixture f;
     ASSERT_TRUE(f.open("alpha beta\ngamma\n", "a.txt"));
     auto doc = model_of(f.current);
     EXPECT_EQ(oru::formats::paragraph_lines(*doc), (std::vector<std::string>{"alpha beta", "gamma"}));
-    EXPECT_EQ(doc->styles.size(), oru::formats::default_blank()->styles.size());
+    // The blank's styles: the default blank's, or those the DOCX adapter reads from the blank DOCX.
+    auto blank = oru::formats::default_blank();
+    for (const auto& [id, entry] : blank->styles) EXPECT_TRUE(doc->styles.contains(id)) << id;
     EXPECT_EQ(f.session.state().file, (TextFile{"utf-8", "\n"}));
 }
 
 TEST(Wiring, FormatsWithoutModuleFailWithTheirCode) {
+    auto adapter = oru::formats::interim_docx_adapter();
+    try {
+        adapter->open(oru::as_bytes("not empty"), "x.docx");
+        FAIL() << "the interim adapter opened a file";
+    } catch (const oru::Error& e) {
+        EXPECT_EQ(e.code(), "format/unsupported");
+    }
+    if (oru::formats::readable(Format::docx)) GTEST_SKIP() << "this build reads DOCX: the rest is checked by the session tests";
+
     Fixture f;
     // A ZIP holding word/document.xml is a DOCX by its bytes: this build cannot read it.
     std::string zip = std::string("PK\3\4", 4) + std::string(26, '\0') + "word/document.xml";
@@ -81,14 +92,7 @@ TEST(Wiring, FormatsWithoutModuleFailWithTheirCode) {
     EXPECT_EQ(f.failures[0].reason, Reason::damaged);
     EXPECT_EQ(f.failures[0].code, std::optional<std::string>("format/unsupported"));
 
-    auto adapter = oru::formats::interim_docx_adapter();
-    try {
-        adapter->open(oru::as_bytes("not empty"), "x.docx");
-        FAIL() << "the interim adapter opened a file";
-    } catch (const oru::Error& e) {
-        EXPECT_EQ(e.code(), "format/unsupported");
-    }
-    // A text document cannot be copied as DOCX yet: reported, nothing written.
+    // A text document cannot be copied as DOCX: reported, nothing written.
     Fixture g;
     ASSERT_TRUE(g.open("x\n", "x.txt"));
     bool copied = true;
