@@ -19,7 +19,7 @@ for g in "${groups[@]}"; do
     test)  pkgs+=(chromium xvfb xauth openssl minisign) ;;
     bench) pkgs+=(libdeflate-dev libxml2-dev libpugixml-dev cmark-gfm libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev valgrind) ;;
     fuzz)  pkgs+=(clang-16 libclang-rt-16-dev llvm-16) ;;
-    office) pkgs+=(libreoffice-writer-nogui) ;;
+    office) pkgs+=(libreoffice-writer-nogui pandoc) ;;
     *) echo "deps.sh: unknown group $g" >&2; exit 2 ;;
   esac
 done

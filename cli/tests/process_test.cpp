@@ -1,9 +1,6 @@
 // The oru program run as a process over files the tests write: conversions, their losses and
 // --strict, batches, usage errors, unreadable files, languages, and info and text agreeing with the
 // model's own figures. The shared corpus goes through `oru text` when it is present.
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,81 +14,23 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "cli/tests/process.h"
 #include "formats/blank.h"
 #include "formats/figures.h"
 #include "formats/wiring.h"
+#include "session/format.h"
 #include "text/codec.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path oru_binary() {
-    if (const char* dir = std::getenv("ORU_BUILD_DIR"); dir && *dir) return fs::path(dir) / "bin" / "oru";
-    return fs::read_symlink("/proc/self/exe").parent_path() / "oru";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-struct Result {
-    int status = -1;  // the exit status; -1 when the process did not exit normally
-    std::string out, err;
-};
-
-using Env = std::map<std::string, std::string>;
-
-// Runs oru with these arguments in `cwd`, with an environment of PATH and `env` only, standard
-// input empty and standard output and error caught in files (or standard error on a terminal).
-Result run(const std::vector<std::string>& args, const fs::path& cwd, const Env& env = {}, bool terminal = false) {
-    fs::path out = cwd / ".stdout", err = cwd / ".stderr";
-    int master = -1, slave = -1;
-    if (terminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-        int in = ::open("/dev/null", O_RDONLY);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = terminal ? slave : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(in, 0), ::dup2(o, 1), ::dup2(e, 2);
-        std::string bin = oru_binary().string();
-        std::vector<char*> argv{bin.data()};
-        std::vector<std::string> owned(args);
-        for (auto& a : owned) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env_text{"PATH=/usr/bin:/bin"};
-        for (auto& [k, v] : env) env_text.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& e2 : env_text) envp.push_back(e2.data());
-        envp.push_back(nullptr);
-        ::execve(bin.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    Result r;
-    if (terminal) {
-        ::close(slave);
-        char buf[4096];
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
-        ::close(master);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    if (!terminal) r.err = slurp(err);
-    return r;
-}
-
-std::string describe(const Result& r) { return "status " + std::to_string(r.status) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err; }
+using oru::cli::test::describe;
+using oru::cli::test::Env;
+using oru::cli::test::Result;
+using oru::cli::test::run;
+using oru::cli::test::slurp;
+using oru::cli::test::spit;
 
 class Oru : public ::testing::Test {
 protected:
@@ -321,9 +260,16 @@ TEST_F(Oru, UnreadableInputsExitWithOneAndTheirReason) {
         {"binary.txt", "\u201cbinary.txt\u201d is not a DOCX or ODT document.", "unknown"},
         {"empty.docx", "\u201cempty.docx\u201d is empty.", "empty"},
         {"old.doc", "\u201cold.doc\u201d is an old Word document (.doc): save it as DOCX in Word first.", "legacy"},
-        {"report.docx", "\u201creport.docx\u201d is a DOCX document: this version of oru cannot read it yet.", "format/unsupported"},
     };
-    for (const auto& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // A ZIP header naming the main part and nothing else: a build without the DOCX adapter says so,
+    // one with it finds no archive behind the name.
+    if (oru::formats::readable(oru::session::Format::docx))
+        all.push_back({"report.docx", "\u201creport.docx\u201d could not be read: it may be damaged.", "opc/invalid-zip"});
+    else
+        all.push_back({"report.docx", "\u201creport.docx\u201d is a DOCX document: this version of oru cannot read it yet.",
+                       "format/unsupported"});
+    for (const auto& c : all) {
         auto plain = oru({"convert", c.file, "out.txt"});
         EXPECT_EQ(plain.status, 1) << describe(plain);
         EXPECT_EQ(plain.err, "oru: " + c.message + "\n");
@@ -343,6 +289,16 @@ TEST_F(Oru, UnwritableOutputsExitWithOneAndLeaveNothing) {
     auto r = oru({"convert", "-v", "in.txt", "no/such/folder/out.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "oru: \u201cno/such/folder/out.txt\u201d could not be written. (io/write-failed)");
+    if (oru::formats::readable(oru::session::Format::docx) && oru::formats::readable(oru::session::Format::odt)) {
+        // The packages fail at the device like any other file.
+        for (const char* out : {"no/such/folder/out.docx", "no/such/folder/out.odt"}) {
+            auto p = oru({"convert", "-v", "in.txt", out});
+            EXPECT_EQ(p.status, 1);
+            EXPECT_EQ(p.err.substr(0, p.err.find('\n')), "oru: \u201c" + std::string(out) + "\u201d could not be written. (io/write-failed)");
+        }
+        EXPECT_FALSE(fs::exists(dir / "no"));
+        return;
+    }
     auto docx = oru({"convert", "in.txt", "out.docx"});
     EXPECT_EQ(docx.status, 1);
     EXPECT_EQ(docx.err, "oru: This version of oru cannot write DOCX documents yet: nothing was written to \u201cout.docx\u201d.\n");

@@ -1,0 +1,36 @@
+#pragma once
+// Running build/bin/oru as a process in a folder of the test's own, with a controlled environment,
+// and reading and writing the files around it.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oru::cli::test {
+
+std::filesystem::path oru_binary();
+
+std::string slurp(const std::filesystem::path& p);
+void spit(const std::filesystem::path& p, std::string_view bytes);
+
+struct Result {
+    int status = -1;  // the exit status; -1 when the process did not exit normally
+    std::string out, err;
+};
+
+using Env = std::map<std::string, std::string>;
+
+// Runs oru with these arguments in `cwd`, with an environment of PATH and `env` only, standard
+// input empty and standard output and error caught in files (or standard error on a terminal).
+Result run(const std::vector<std::string>& args, const std::filesystem::path& cwd, const Env& env = {}, bool terminal = false);
+
+// Runs any program the same way (no terminal), PATH searched; for the peers the tests compare with.
+Result run_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
+
+std::string describe(const Result& r);
+
+// The words of a text: runs of characters other than white space.
+std::vector<std::string> words_of(std::string_view text);
+
+}  // namespace oru::cli::test
