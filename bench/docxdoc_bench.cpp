@@ -4,27 +4,21 @@
 //   bench_docxdoc [pages...]
 #include "bench/support/adapter_bench.h"
 
-#if ORU_HAVE_DOCXDOC_OPEN
 #include "docxdoc/docxdoc.h"
-#endif
 
 int main(int argc, char** argv) {
     oru::bench::AdapterBench b;
     b.format = "docx";
     b.budget = "docx-adapter";
     b.generate = oru::bench::sample_docx;
-#if ORU_HAVE_DOCXDOC_OPEN
     b.open = [](oru::ByteView bytes) {
         auto r = oru::docxdoc::open(bytes);
         return oru::bench::Opened{r.doc, r.origin};
     };
-#endif
-#if ORU_HAVE_DOCXDOC_OPEN && ORU_HAVE_DOCXDOC_SAVE
     b.save = [](const oru::model::Document& doc, const oru::bench::Opened& opened) {
         oru::docxdoc::SaveOptions o;
         o.now = "2026-12-13T20:00:00Z";
         return oru::docxdoc::save(doc, *std::static_pointer_cast<const oru::docxdoc::Origin>(opened.origin), o).bytes;
     };
-#endif
     return oru::bench::run_adapter_bench(b, argc, argv);
 }

@@ -4,27 +4,21 @@
 //   bench_odtdoc [pages...]
 #include "bench/support/adapter_bench.h"
 
-#if ORU_HAVE_ODTDOC_OPEN
 #include "odtdoc/odtdoc.h"
-#endif
 
 int main(int argc, char** argv) {
     oru::bench::AdapterBench b;
     b.format = "odt";
     b.budget = "odt-adapter";
     b.generate = oru::bench::sample_odt;
-#if ORU_HAVE_ODTDOC_OPEN
     b.open = [](oru::ByteView bytes) {
         auto r = oru::odtdoc::open(bytes);
         return oru::bench::Opened{r.doc, r.origin};
     };
-#endif
-#if ORU_HAVE_ODTDOC_OPEN && ORU_HAVE_ODTDOC_SAVE
     b.save = [](const oru::model::Document& doc, const oru::bench::Opened& opened) {
         oru::odtdoc::SaveOptions o;
         o.now = "2026-12-13T20:00:00Z";
         return oru::odtdoc::save(doc, *std::static_pointer_cast<const oru::odtdoc::Origin>(opened.origin), o).bytes;
     };
-#endif
     return oru::bench::run_adapter_bench(b, argc, argv);
 }

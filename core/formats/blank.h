@@ -23,8 +23,8 @@ Bytes blank_docx(std::string_view now);
 // content; a body of one empty Standard paragraph.
 Bytes blank_odt();
 
-// The same page, styles and body as the blank DOCX, built directly as a model document: what text
-// and Markdown files are read into when this build has no DOCX adapter.
+// The same page, styles and body as the blank DOCX, built directly as a model document without
+// writing and opening the package (for callers that only need the model, such as tests).
 model::DocPtr default_blank();
 
 }  // namespace oru::formats

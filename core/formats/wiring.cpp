@@ -11,12 +11,8 @@
 #ifdef ORU_HAVE_MDDOC
 #include "mddoc/mddoc.h"
 #endif
-#ifdef ORU_HAVE_DOCXDOC
 #include "docxdoc/docxdoc.h"
-#endif
-#ifdef ORU_HAVE_ODTDOC
 #include "odtdoc/odtdoc.h"
-#endif
 
 namespace oru::formats {
 
@@ -24,7 +20,7 @@ namespace {
 
 using session::Format;
 
-[[noreturn]] void unsupported(std::string_view what) {
+[[noreturn, maybe_unused]] void unsupported(std::string_view what) {
     throw Error("format/unsupported", std::string(what) + ": not built into this version");
 }
 
@@ -38,23 +34,6 @@ text::TextFileDescription description_of(const session::TextFile& file) {
     throw Error("text/bad-request", "text: the end of line must be CR LF, LF or CR");
 }
 
-// What the interim blank opens to: it has no package behind it yet.
-struct BlankOrigin {};
-
-class InterimDocxAdapter final : public session::Adapter {
-public:
-    Format kind() const override { return Format::docx; }
-    session::Opened open(ByteView bytes, std::string_view) override {
-        if (!bytes.empty()) unsupported("docx.read");
-        static const auto origin = std::make_shared<const BlankOrigin>();
-        return {default_blank(), origin};
-    }
-    session::Saved save(const session::Document&, const session::Origin&, const session::SaveOptions&) override {
-        unsupported("docx.write");
-    }
-};
-
-#if defined(ORU_HAVE_DOCXDOC) || defined(ORU_HAVE_ODTDOC)
 // The session's save options in the adapters' terms (their option records have the same shape).
 template <typename Options>
 Options options_for(const session::SaveOptions& given) {
@@ -65,51 +44,28 @@ Options options_for(const session::SaveOptions& given) {
     if (given.comment_ranges) o.ranges = *std::static_pointer_cast<const CommentRangeMap>(given.comment_ranges);
     return o;
 }
-#endif
 
-#ifdef ORU_HAVE_DOCXDOC
-class DocxAdapter final : public session::Adapter {
+// The DOCX and ODT adapters have one shape: open(bytes, name, options) -> { doc, origin, report }
+// and save(doc, origin, options) -> { bytes, losses }.
+template <Format Kind, typename Origin, typename OpenOptions, typename SaveOptions, auto Open, auto Save>
+class PackageAdapter final : public session::Adapter {
 public:
-    Format kind() const override { return Format::docx; }
+    Format kind() const override { return Kind; }
     session::Opened open(ByteView bytes, std::string_view name) override {
-        auto opened = docxdoc::open(bytes, name);
+        auto opened = Open(bytes, name, OpenOptions{});
         return {opened.doc, opened.origin};
     }
     session::Saved save(const session::Document& doc, const session::Origin& origin,
                         const session::SaveOptions& options) override {
-#ifdef ORU_HAVE_DOCXDOC_SAVE
-        auto saved = docxdoc::save(*model_of(doc), *std::static_pointer_cast<const docxdoc::Origin>(origin),
-                                   options_for<docxdoc::SaveOptions>(options));
+        auto saved = Save(*model_of(doc), *std::static_pointer_cast<const Origin>(origin), options_for<SaveOptions>(options));
         return {std::move(saved.bytes), std::move(saved.losses)};
-#else
-        (void)doc, (void)origin, (void)options;
-        unsupported("docx.save");
-#endif
     }
 };
-#endif
 
-#ifdef ORU_HAVE_ODTDOC
-class OdtAdapter final : public session::Adapter {
-public:
-    Format kind() const override { return Format::odt; }
-    session::Opened open(ByteView bytes, std::string_view name) override {
-        auto opened = odtdoc::open(bytes, name);
-        return {opened.doc, opened.origin};
-    }
-    session::Saved save(const session::Document& doc, const session::Origin& origin,
-                        const session::SaveOptions& options) override {
-#ifdef ORU_HAVE_ODTDOC_SAVE
-        auto saved = odtdoc::save(*model_of(doc), *std::static_pointer_cast<const odtdoc::Origin>(origin),
-                                  options_for<odtdoc::SaveOptions>(options));
-        return {std::move(saved.bytes), std::move(saved.losses)};
-#else
-        (void)doc, (void)origin, (void)options;
-        unsupported("odt.save");
-#endif
-    }
-};
-#endif
+using DocxAdapter = PackageAdapter<Format::docx, docxdoc::Origin, docxdoc::OpenOptions, docxdoc::SaveOptions,
+                                   &docxdoc::open, &docxdoc::save>;
+using OdtAdapter = PackageAdapter<Format::odt, odtdoc::Origin, odtdoc::OpenOptions, odtdoc::SaveOptions,
+                                  &odtdoc::open, &odtdoc::save>;
 
 }  // namespace
 
@@ -122,53 +78,15 @@ bool markdown_available() {
 }
 
 bool readable(Format f) {
-    switch (f) {
-    case Format::txt: return true;
-    case Format::md: return markdown_available();
-#ifdef ORU_HAVE_DOCXDOC
-    case Format::docx: return true;
-#else
-    case Format::docx: return false;
-#endif
-#ifdef ORU_HAVE_ODTDOC
-    case Format::odt: return true;
-#else
-    case Format::odt: return false;
-#endif
-    }
-    return false;
+    return f != Format::md || markdown_available();
 }
 
-bool writable(Format f) {
-    switch (f) {
-    case Format::txt: return true;
-    case Format::md: return markdown_available();
-#ifdef ORU_HAVE_DOCXDOC_SAVE
-    case Format::docx: return true;
-#else
-    case Format::docx: return false;
-#endif
-#ifdef ORU_HAVE_ODTDOC_SAVE
-    case Format::odt: return true;
-#else
-    case Format::odt: return false;
-#endif
-    }
-    return false;
-}
-
-std::unique_ptr<session::Adapter> interim_docx_adapter() { return std::make_unique<InterimDocxAdapter>(); }
+bool writable(Format f) { return readable(f); }
 
 std::unique_ptr<session::Adapter> make_adapter(Format kind) {
     switch (kind) {
-#ifdef ORU_HAVE_DOCXDOC
     case Format::docx: return std::make_unique<DocxAdapter>();
-#else
-    case Format::docx: return interim_docx_adapter();
-#endif
-#ifdef ORU_HAVE_ODTDOC
     case Format::odt: return std::make_unique<OdtAdapter>();
-#endif
     default: return nullptr;  // the session reports "format/unsupported"
     }
 }
@@ -211,12 +129,7 @@ session::Formats builtin_formats() {
         unsupported("md.write");
 #endif
     };
-#ifdef ORU_HAVE_DOCXDOC
     f.blank_docx = [](std::string_view now) { return blank_docx(now); };
-#else
-    // Without the DOCX module the interim adapter opens these empty bytes as the default blank.
-    f.blank_docx = [](std::string_view) { return Bytes{}; };
-#endif
     f.blank_odt = [] { return blank_odt(); };
     f.convert = [](const session::Document& doc, Format, const session::Document& blank) -> session::Converted {
         auto c = convert(*model_of(doc), *model_of(blank));

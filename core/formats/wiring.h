@@ -15,7 +15,7 @@ namespace oru::formats {
 
 // Whether this build can read and write Markdown documents.
 bool markdown_available();
-// Whether this build can read documents of the format (DOCX and ODT: its adapter is built in).
+// Whether this build can read documents of the format.
 bool readable(session::Format f);
 // Whether this build can write documents of the format.
 bool writable(session::Format f);
@@ -27,13 +27,8 @@ using CommentRangeMap = std::map<std::string, model::Position>;
 // The session's format table. A module this build lacks fails with "format/unsupported".
 session::Formats builtin_formats();
 
-// The DOCX and ODT adapters of this build, or nullptr for a format without one.
+// The DOCX and ODT adapters, or nullptr for a format without one.
 std::unique_ptr<session::Adapter> make_adapter(session::Format f);
-
-// The DOCX adapter of a build without the DOCX module: it opens only the (empty) bytes that
-// blank_docx gives in such a build, as default_blank(), and refuses every real DOCX file and every
-// DOCX save with "format/unsupported".
-std::unique_ptr<session::Adapter> interim_docx_adapter();
 
 // The writer document behind a session document (the session keeps documents type-erased).
 inline model::DocPtr model_of(const session::Document& doc) { return std::static_pointer_cast<const model::Document>(doc); }

@@ -73,36 +73,6 @@ TEST(Wiring, TextIsReadIntoTheBlank) {
     EXPECT_EQ(f.session.state().file, (TextFile{"utf-8", "\n"}));
 }
 
-TEST(Wiring, FormatsWithoutModuleFailWithTheirCode) {
-    auto adapter = oru::formats::interim_docx_adapter();
-    try {
-        adapter->open(oru::as_bytes("not empty"), "x.docx");
-        FAIL() << "the interim adapter opened a file";
-    } catch (const oru::Error& e) {
-        EXPECT_EQ(e.code(), "format/unsupported");
-    }
-    if (oru::formats::readable(Format::docx)) GTEST_SKIP() << "this build reads DOCX: the rest is checked by the session tests";
-
-    Fixture f;
-    // A ZIP holding word/document.xml is a DOCX by its bytes: this build cannot read it.
-    std::string zip = std::string("PK\3\4", 4) + std::string(26, '\0') + "word/document.xml";
-    zip[26] = 17;
-    EXPECT_FALSE(f.open(zip, "report.docx"));
-    ASSERT_EQ(f.failures.size(), 1u);
-    EXPECT_EQ(f.failures[0].reason, Reason::damaged);
-    EXPECT_EQ(f.failures[0].code, std::optional<std::string>("format/unsupported"));
-
-    // A text document cannot be copied as DOCX: reported, nothing written.
-    Fixture g;
-    ASSERT_TRUE(g.open("x\n", "x.txt"));
-    bool copied = true;
-    g.session.save_copy(Format::docx, [&](bool r) { copied = r; });
-    EXPECT_FALSE(copied);
-    EXPECT_FALSE(g.written);
-    ASSERT_EQ(g.failures.size(), 1u);
-    EXPECT_EQ(g.failures[0].code, std::optional<std::string>("format/unsupported"));
-}
-
 TEST(Wiring, MarkdownGoesThroughItsModuleWhenBuiltIn) {
     Fixture f;
     bool opened = f.open("# Title\n\nSome *text*.\n", "a.md");
