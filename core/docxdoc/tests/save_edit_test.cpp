@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, DocxSaveEdit, ::testing::ValuesIn(editCases()), 
     return n;
 });
 
-// The details the Part asks for, edit by edit.
+// What each edit must leave in the written XML, edit by edit.
 TEST(DocxSaveEditDetails, BoldWordSplitsTheRunInThreeKeepingItsProperties) {
     OpenResult opened = open(richDocx());
     auto cases = editCases();
