@@ -32,10 +32,12 @@ inline std::string quotedPath(const std::filesystem::path& p) {
     return out;
 }
 
-// Writes each (file name, bytes) to a temporary folder, converts them all in one LibreOffice run
-// and checks that every PDF is there, is not tiny and starts like a PDF.
-inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<std::pair<std::string, Bytes>>& docs,
-                                      int timeout_seconds) {
+// Writes each (file name, bytes) to a fresh temporary folder and converts them all in one
+// LibreOffice run with a private profile (`filter`: "pdf", "txt:Text", ...). Returns the folder;
+// the outputs are in its "out" folder. The caller removes the folder.
+inline std::filesystem::path runOfficeConversion(const std::string& tag, const std::string& filter,
+                                                 const std::vector<std::pair<std::string, Bytes>>& docs,
+                                                 int timeout_seconds, int* status) {
     namespace fs = std::filesystem;
     std::string leaf = "oru-";
     leaf += tag;
@@ -48,7 +50,9 @@ inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<
     command += std::to_string(timeout_seconds);
     command += " soffice -env:UserInstallation=file://";
     command += (dir / "profile").string();
-    command += " --headless --norestore --convert-to pdf --outdir ";
+    command += " --headless --norestore --convert-to ";
+    command += filter;
+    command += " --outdir ";
     command += quotedPath(dir / "out");
     for (const auto& [name, bytes] : docs) {
         std::ofstream(dir / name, std::ios::binary)
@@ -59,8 +63,18 @@ inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<
     command += " >";
     command += quotedPath(dir / "soffice.log");
     command += " 2>&1";
+    *status = std::system(command.c_str());
+    return dir;
+}
+
+// Converts the documents to PDF and checks that every PDF is there, is not tiny and starts like a
+// PDF.
+inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<std::pair<std::string, Bytes>>& docs,
+                                      int timeout_seconds) {
+    namespace fs = std::filesystem;
     auto start = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
+    int status = 0;
+    fs::path dir = runOfficeConversion(tag, "pdf", docs, timeout_seconds, &status);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[ %s ] LibreOffice converted %zu written documents in %.1f s (exit status %d)\n", tag.c_str(),
                 docs.size(), seconds, status);
@@ -77,35 +91,14 @@ inline void expectOfficeConvertsToPdf(const std::string& tag, const std::vector<
     fs::remove_all(dir);
 }
 
-// Converts each (file name, bytes) to plain text in one LibreOffice run and returns the texts by
-// file name (UTF-8, as LibreOffice writes them; a missing output gives no entry and a failure).
+// Converts the documents to plain text and returns the texts by file name (UTF-8, as LibreOffice
+// writes them; a missing output gives no entry and a failure).
 inline std::map<std::string, std::string> officeConvertToText(const std::string& tag,
                                                               const std::vector<std::pair<std::string, Bytes>>& docs,
                                                               int timeout_seconds) {
     namespace fs = std::filesystem;
-    std::string leaf = "oru-";
-    leaf += tag;
-    leaf += "-office-text-";
-    leaf += std::to_string(::getpid());
-    fs::path dir = fs::temp_directory_path() / leaf;
-    fs::remove_all(dir);
-    fs::create_directories(dir / "out");
-    std::string command = "timeout ";
-    command += std::to_string(timeout_seconds);
-    command += " soffice -env:UserInstallation=file://";
-    command += (dir / "profile").string();
-    command += " --headless --norestore --convert-to txt:Text --outdir ";
-    command += quotedPath(dir / "out");
-    for (const auto& [name, bytes] : docs) {
-        std::ofstream(dir / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        command += ' ';
-        command += quotedPath(dir / name);
-    }
-    command += " >";
-    command += quotedPath(dir / "soffice.log");
-    command += " 2>&1";
-    int status = std::system(command.c_str());
+    int status = 0;
+    fs::path dir = runOfficeConversion(tag + "-text", "txt:Text", docs, timeout_seconds, &status);
     EXPECT_EQ(status, 0);
     std::map<std::string, std::string> texts;
     for (const auto& doc : docs) {
