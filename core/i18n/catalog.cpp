@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "base/error.h"
+#include "json/json.h"
 
 namespace oru::i18n {
 
@@ -12,16 +13,16 @@ extern const std::size_t kMessagesJsonSize;
 
 namespace {
 
-CatalogNode node_from_json(std::string name, const Json& v, const std::string& path) {
+CatalogNode node_from_json(std::string name, const json::Value& v, const std::string& path) {
     CatalogNode n;
     n.name = std::move(name);
     if (v.is_string()) {
         n.is_text = true;
-        n.text = v.string;
+        n.text = v.as_string();
         return n;
     }
     if (!v.is_object()) throw Error("i18n/bad-catalog", "i18n: " + path + " is neither a text nor a record");
-    for (const auto& [key, child] : v.members) {
+    for (const auto& [key, child] : v.as_object()) {
         if (key.empty() || key.find('.') != std::string::npos)
             throw Error("i18n/bad-catalog", "i18n: bad name \"" + key + "\" under " + path);
         CatalogNode c = node_from_json(key, child, path.empty() ? key : path + "." + key);
@@ -68,7 +69,7 @@ void collect(const CatalogNode& n, const std::string& prefix, std::vector<std::p
 
 }  // namespace
 
-Catalog Catalog::from_json(const Json& object) {
+Catalog Catalog::from_json(const json::Value& object) {
     if (!object.is_object()) throw Error("i18n/bad-catalog", "i18n: a catalogue must be a record");
     Catalog c;
     c.root_ = node_from_json("", object, "");
@@ -95,10 +96,11 @@ std::vector<std::pair<std::string, std::string>> Catalog::texts() const {
 }
 
 Catalogs parse_catalogs(std::string_view json) {
-    Json all = parse_json(json);
+    // The catalogues are ours, but a page may hand in its own: strict text, shallow nesting.
+    json::Value all = json::parse_json(json, {.max_depth = 64, .bad_utf8 = json::ParseOptions::BadUtf8::refuse});
     if (!all.is_object()) throw Error("i18n/bad-catalog", "i18n: the catalogues must be a record of languages");
     Catalogs out;
-    for (const auto& [lang, cat] : all.members) out[lang] = Catalog::from_json(cat);
+    for (const auto& [lang, cat] : all.as_object()) out[lang] = Catalog::from_json(cat);
     return out;
 }
 

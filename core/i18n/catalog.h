@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "i18n/json.h"
+#include "json/value.h"
 
 namespace oru::i18n {
 
@@ -25,7 +25,7 @@ public:
     Catalog() = default;
     // From a JSON object whose leaves are strings. Throws oru::Error "i18n/bad-catalog" for any
     // other kind of leaf.
-    static Catalog from_json(const Json& object);
+    static Catalog from_json(const json::Value& object);
 
     // The node at this dotted key, or nullptr.
     const CatalogNode* find(std::string_view key) const;

@@ -1,19 +1,9 @@
 #pragma once
-// JSON text <-> Value, for the descriptions the page sends and the records it reads back.
-// The reader refuses malformed text with "json/parse-error" and the byte offset, and nesting
-// deeper than kMaxJsonDepth (a hostile description must not exhaust the stack).
-#include <string>
-#include <string_view>
-
-#include "base/error.h"
+// JSON text for the model's records (core/json).
+#include "json/json.h"
 #include "model/value.h"
 
 namespace oru::model {
-
-constexpr int kMaxJsonDepth = 512;
-
-Value parse_json(std::string_view text);
-std::string write_json(const Value& v);
-void write_json(const Value& v, std::string& out);
-
+using json::parse_json;
+using json::write_json;
 }  // namespace oru::model

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "i18n/json.h"
+#include "json/json.h"
 #include "i18n/language.h"
 #include "i18n/messages.h"
 #include "i18n/number.h"
@@ -20,10 +20,10 @@
 namespace oru::bridge {
 namespace {
 
-using i18n::Json;
+using Json = json::Value;
 
 Json request(std::string_view in) {
-    Json v = i18n::parse_json(in);
+    Json v = json::parse_json(in);
     if (!v.is_object()) throw Error("i18n/bad-request", "i18n: the request must be a JSON object");
     return v;
 }
@@ -32,14 +32,14 @@ std::string text_member(const Json& v, std::string_view name, std::string fallba
     const Json* m = v.find(name);
     if (!m) return fallback;
     if (!m->is_string()) throw Error("i18n/bad-request", "i18n: " + std::string(name) + " must be a text");
-    return m->string;
+    return m->as_string();
 }
 
 double number_member(const Json& v, std::string_view name, double fallback) {
     const Json* m = v.find(name);
     if (!m) return fallback;
     if (!m->is_number()) throw Error("i18n/bad-request", "i18n: " + std::string(name) + " must be a number");
-    return m->number;
+    return m->as_number();
 }
 
 i18n::Messages messages_for(const Json& v) {
@@ -52,11 +52,11 @@ i18n::Messages messages_for(const Json& v) {
 i18n::Params params_of(const Json& v) {
     i18n::Params out;
     const Json* p = v.find("params");
-    if (!p || p->kind == Json::Kind::Null) return out;
+    if (!p || p->kind() == Json::Kind::Null) return out;
     if (!p->is_object()) throw Error("i18n/bad-request", "i18n: params must be a record");
-    for (const auto& [name, value] : p->members) {
-        if (value.is_string()) out.emplace_back(name, value.string);
-        else if (value.is_number()) out.emplace_back(name, i18n::plain_number(value.number));
+    for (const auto& [name, value] : p->as_object()) {
+        if (value.is_string()) out.emplace_back(name, value.as_string());
+        else if (value.is_number()) out.emplace_back(name, i18n::plain_number(value.as_number()));
         else throw Error("i18n/bad-request", "i18n: the parameter " + name + " must be a text or a number");
     }
     return out;
@@ -95,8 +95,8 @@ Registration choose("i18n.choose", [](std::string_view in) {
     std::vector<std::string> candidates;
     if (const Json* c = v.find("candidates")) {
         if (!c->is_array()) throw Error("i18n/bad-request", "i18n: candidates must be a list");
-        for (const auto& item : c->items)
-            if (item.is_string()) candidates.push_back(item.string);
+        for (const auto& item : c->as_array())
+            if (item.is_string()) candidates.push_back(item.as_string());
     }
     return "{\"locale\":" + json_quote(i18n::choose_language(candidates)) + "}";
 });

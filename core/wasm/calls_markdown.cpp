@@ -13,18 +13,18 @@
 #include <string>
 
 #include "base/error.h"
-#include "i18n/json.h"
+#include "json/json.h"
 #include "markdown/md.h"
 #include "wasm/dispatch.h"
 
 namespace oru::bridge {
 namespace {
 
-using i18n::Json;
+using Json = json::Value;
 
 const char* kindName(const Json* v) {
     if (!v) return "undefined";
-    switch (v->kind) {
+    switch (v->kind()) {
     case Json::Kind::Null: return "null";
     case Json::Kind::Bool: return "boolean";
     case Json::Kind::Number: return "number";
@@ -37,17 +37,17 @@ const char* kindName(const Json* v) {
 std::uint64_t limit(const Json& options, std::string_view name, std::uint64_t fallback) {
     const Json* v = options.find(name);
     if (!v) return fallback;
-    if (v->is_string() && v->string == "Infinity") return markdown::kUnlimited;
-    if (v->is_number() && std::isfinite(v->number) && v->number >= 0) {
-        if (v->number >= 1.8e19) return markdown::kUnlimited;
-        return static_cast<std::uint64_t>(v->number);
+    if (v->is_string() && v->as_string() == "Infinity") return markdown::kUnlimited;
+    if (v->is_number() && std::isfinite(v->as_number()) && v->as_number() >= 0) {
+        if (v->as_number() >= 1.8e19) return markdown::kUnlimited;
+        return static_cast<std::uint64_t>(v->as_number());
     }
     return fallback;
 }
 
 void flag(const Json& options, std::string_view name, bool& field) {
     const Json* v = options.find(name);
-    if (v && v->kind == Json::Kind::Bool) field = v->boolean;
+    if (v && v->kind() == Json::Kind::Bool) field = v->as_bool();
 }
 
 struct Request {
@@ -56,12 +56,12 @@ struct Request {
 };
 
 Request request(std::string_view in) {
-    Json v = i18n::parse_json(in);
+    Json v = json::parse_json(in);
     const Json* text = v.is_object() ? v.find("text") : nullptr;
     if (!text || !text->is_string())
         throw markdown::ContractError("md/parse-not-string",
                                       std::string("md.parse: expected a string, got ") + kindName(text));
-    Request r{text->string, {}};
+    Request r{text->as_string(), {}};
     if (const Json* o = v.find("options"); o && o->is_object()) {
         r.options.maxNodes = limit(*o, "maxNodes", r.options.maxNodes);
         r.options.maxDepth = limit(*o, "maxDepth", r.options.maxDepth);

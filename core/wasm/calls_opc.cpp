@@ -20,14 +20,14 @@
 #include <type_traits>
 
 #include "base/error.h"
-#include "i18n/json.h"
+#include "json/json.h"
 #include "opc/package.h"
 #include "wasm/dispatch.h"
 
 namespace oru::bridge {
 namespace {
 
-using i18n::Json;
+using Json = json::Value;
 
 struct Envelope {
     Json header;
@@ -38,12 +38,12 @@ Envelope openEnvelope(std::string_view input, const char* call) {
     std::size_t cut = input.find('\n');
     if (cut == std::string_view::npos)
         throw Error("bridge/bad-input", std::string("bridge: ") + call + " input has no header line");
-    return {i18n::parse_json(input.substr(0, cut)), input.substr(cut + 1)};
+    return {json::parse_json(input.substr(0, cut)), input.substr(cut + 1)};
 }
 
 const char* kindName(const Json* v) {
     if (!v) return "undefined";
-    switch (v->kind) {
+    switch (v->kind()) {
     case Json::Kind::Null: return "null";
     case Json::Kind::Bool: return "boolean";
     case Json::Kind::Number: return "number";
@@ -57,15 +57,15 @@ opc::Limits limitsOf(const Json& options) {
     opc::Limits limits;
     auto take = [&](std::string_view key, auto& field) {
         const Json* v = options.find(key);
-        if (!v || v->kind == Json::Kind::Null) return;
-        if (!v->is_number() || !(v->number >= 0) || !std::isfinite(v->number))
+        if (!v || v->kind() == Json::Kind::Null) return;
+        if (!v->is_number() || !(v->as_number() >= 0) || !std::isfinite(v->as_number()))
             throw opc::ContractError("opc/invalid-input", "OPC read: options." + std::string(key) + " must be a number of at least 0",
                                      {{"received", kindName(v)}});
         using Field = std::remove_reference_t<decltype(field)>;
         if constexpr (std::is_integral_v<Field>)
-            field = v->number >= 18446744073709549568.0 ? std::numeric_limits<Field>::max() : static_cast<Field>(v->number);
+            field = v->as_number() >= 18446744073709549568.0 ? std::numeric_limits<Field>::max() : static_cast<Field>(v->as_number());
         else
-            field = v->number;
+            field = v->as_number();
     };
     take("maxParts", limits.maxParts);
     take("maxUncompressed", limits.maxUncompressed);
@@ -131,8 +131,8 @@ Registration partCall("opcPackage.part", [](std::string_view input) {
     if (!name || !name->is_string())
         throw opc::ContractError("opc/invalid-input", "OPC part: name must be a part name", {{"received", kindName(name)}});
     opc::Package pkg = opc::read(as_bytes(env.bytes), limitsOf(env.header));
-    const Bytes* data = pkg.part(name->string);
-    if (!data) throw opc::ContractError("opc/invalid-input", "OPC part: no part " + name->string, {{"partName", name->string}});
+    const Bytes* data = pkg.part(name->as_string());
+    if (!data) throw opc::ContractError("opc/invalid-input", "OPC part: no part " + name->as_string(), {{"partName", name->as_string()}});
     return std::string(as_chars(*data));
 });
 
@@ -143,11 +143,11 @@ opc::OrderedMap<std::string> stringsOf(const Json* object, const char* what) {
     if (!object->is_object())
         throw opc::ContractError("opc/invalid-input", std::string("OPC write: ") + what + " must be an object",
                                  {{"received", kindName(object)}});
-    for (const auto& m : object->members) {
-        if (!m.value.is_string())
+    for (const auto& m : object->as_object()) {
+        if (!m.second.is_string())
             throw opc::ContractError("opc/invalid-input", std::string("OPC write: ") + what + " values must be strings",
-                                     {{"received", kindName(&m.value)}});
-        out.set(m.name, m.value.string);
+                                     {{"received", kindName(&m.second)}});
+        out.set(m.first, m.second.as_string());
     }
     return out;
 }
@@ -157,7 +157,7 @@ std::string textField(const Json& rel, std::string_view key) {
     if (!v || !v->is_string())
         throw opc::ContractError("opc/invalid-input", "OPC write: a relationship's " + std::string(key) + " must be a string",
                                  {{"received", kindName(v)}});
-    return v->string;
+    return v->as_string();
 }
 
 Registration writeCall("opcPackage.write", [](std::string_view input) {
@@ -175,44 +175,44 @@ Registration writeCall("opcPackage.write", [](std::string_view input) {
     if (const Json* rels = h.find("rels")) {
         if (!rels->is_object())
             throw opc::ContractError("opc/invalid-input", "OPC write: rels must be an object", {{"received", kindName(rels)}});
-        for (const auto& m : rels->members) {
-            if (!m.value.is_array())
+        for (const auto& m : rels->as_object()) {
+            if (!m.second.is_array())
                 throw opc::ContractError("opc/invalid-input", "OPC write: a relationship list must be an array",
-                                         {{"received", kindName(&m.value)}});
+                                         {{"received", kindName(&m.second)}});
             opc::Relationships list;
-            for (const Json& r : m.value.items) {
+            for (const Json& r : m.second.as_array()) {
                 opc::Relationship rel{textField(r, "Id"), textField(r, "Type"), textField(r, "Target"), std::nullopt};
-                if (const Json* mode = r.find("TargetMode"); mode && mode->kind != Json::Kind::Null)
+                if (const Json* mode = r.find("TargetMode"); mode && mode->kind() != Json::Kind::Null)
                     rel.TargetMode = textField(r, "TargetMode");
                 list.push_back(std::move(rel));
             }
-            pkg.rels.set(m.name, std::move(list));
+            pkg.rels.set(m.first, std::move(list));
         }
     }
     std::size_t at = 0;
     if (const Json* entries = h.find("entries")) {
         if (!entries->is_array())
             throw opc::ContractError("opc/invalid-input", "OPC write: entries must be an array", {{"received", kindName(entries)}});
-        for (const Json& e : entries->items) {
+        for (const Json& e : entries->as_array()) {
             const Json* name = e.find("name");
             const Json* size = e.find("size");
-            if (!name || !name->is_string() || !size || !size->is_number() || !(size->number >= 0) ||
-                size->number != std::floor(size->number))
+            if (!name || !name->is_string() || !size || !size->is_number() || !(size->as_number() >= 0) ||
+                size->as_number() != std::floor(size->as_number()))
                 throw Error("bridge/bad-input", "bridge: opcPackage.write entries need a name and a whole size");
-            if (size->number > static_cast<double>(env.bytes.size() - at))
+            if (size->as_number() > static_cast<double>(env.bytes.size() - at))
                 throw Error("bridge/bad-input", "bridge: opcPackage.write entry sizes exceed the data");
-            auto n = static_cast<std::size_t>(size->number);
+            auto n = static_cast<std::size_t>(size->as_number());
             std::string_view data = env.bytes.substr(at, n);
             at += n;
-            pkg.parts.set(name->string, std::make_shared<const Bytes>(data.begin(), data.end()));
+            pkg.parts.set(name->as_string(), std::make_shared<const Bytes>(data.begin(), data.end()));
         }
     }
     opc::WriteOptions options;
-    if (const Json* mtime = h.find("mtime"); mtime && mtime->kind != Json::Kind::Null) {
-        if (!mtime->is_number() || !std::isfinite(mtime->number))
+    if (const Json* mtime = h.find("mtime"); mtime && mtime->kind() != Json::Kind::Null) {
+        if (!mtime->is_number() || !std::isfinite(mtime->as_number()))
             throw opc::ContractError("opc/invalid-input", "OPC write: options.mtime must be a number of seconds",
                                      {{"received", kindName(mtime)}});
-        options.mtime = static_cast<std::time_t>(mtime->number);
+        options.mtime = static_cast<std::time_t>(mtime->as_number());
     }
     Bytes out = opc::write(pkg, options);
     return std::string(out.begin(), out.end());

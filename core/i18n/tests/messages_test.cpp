@@ -7,12 +7,13 @@
 #include "i18n/language.h"
 #include "i18n/number.h"
 #include "i18n/plural.h"
+#include "json/json.h"
 
 namespace {
 
 using namespace oru::i18n;
 
-Catalog catalog(std::string_view json) { return Catalog::from_json(parse_json(json)); }
+Catalog catalog(std::string_view json) { return Catalog::from_json(oru::json::parse_json(json)); }
 
 Messages french() { return Messages({"fr", "en", nullptr}); }
 

@@ -11,13 +11,12 @@
 #include <sstream>
 
 #include "markdown/md.h"
-#include "markdown/tests/mini_json.h"
+#include "json/json.h"
 
 namespace oru::markdown {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::JsonValue;
 
 struct Example {
     std::string id;  // "42" for CommonMark, "spec:653" or "ext:22" for GFM
@@ -40,13 +39,13 @@ std::string readFile(const fs::path& p) {
 
 std::vector<Example> fromJson(const fs::path& file, const std::string& prefix, bool extensionSectionsOnly) {
     std::vector<Example> out;
-    JsonValue doc = testing::parseJson(readFile(file));
-    for (const JsonValue& e : doc.array) {
+    json::Value doc = json::parse_json(readFile(file));
+    for (const json::Value& e : doc.as_array()) {
         Example ex;
-        ex.id = prefix + std::to_string(static_cast<long>(e.get("example")->number));
-        ex.section = e.get("section")->string;
-        ex.markdown = e.get("markdown")->string;
-        ex.html = e.get("html")->string;
+        ex.id = prefix + std::to_string(static_cast<long>(e.get("example").as_number()));
+        ex.section = e.get("section").as_string();
+        ex.markdown = e.get("markdown").as_string();
+        ex.html = e.get("html").as_string();
         if (extensionSectionsOnly && ex.section.find("(extension)") == std::string::npos) continue;
         out.push_back(std::move(ex));
     }

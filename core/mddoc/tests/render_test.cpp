@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "markdown/md.h"
-#include "markdown/tests/mini_json.h"
+#include "json/json.h"
 
 namespace {
 
@@ -122,11 +122,11 @@ TEST(RenderMarkdown, CommonMarkExamplesParseBackTheSame) {
         std::cout << "note: no CommonMark examples (ORU_CORPUS_DIR); skipped\n";
         return;
     }
-    auto examples = oru::markdown::testing::parseJson(readFile(file));
+    auto examples = oru::json::parse_json(readFile(file));
     int checked = 0;
-    for (const auto& e : examples.array) {
-        int number = static_cast<int>(e.get("example")->number);
-        const std::string& md = e.get("markdown")->string;
+    for (const auto& e : examples.as_array()) {
+        int number = static_cast<int>(e.get("example").as_number());
+        const std::string& md = e.get("markdown").as_string();
         std::string once = renderMarkdown(std::string_view(md));
         std::string twice = renderMarkdown(std::string_view(once));
         bool same = renderHtml(parse(md)) == renderHtml(parse(once));

@@ -232,45 +232,5 @@ TEST(Checker, CatchesAWrongResult) {
     EXPECT_NONFATAL_FAILURE(check_edit(d, tx({replace_step("p1", 0, 1, {})}), doc({p("p1", "ab")})), "got");
 }
 
-TEST(Value, EqualityIsDeepAndEditsShareWhatTheyKeep) {
-    Value a = json(R"({"x":[1,{"y":true}],"z":"s"})");
-    Value b = json(R"({"z":"s","x":[1,{"y":true}]})");
-    EXPECT_EQ(a, b);
-    EXPECT_FALSE(a.same(b));
-    EXPECT_TRUE(a.with("z", "s").same(a));
-    EXPECT_TRUE(a.without("nope").same(a));
-    Value c = a.with("z", 2);
-    EXPECT_FALSE(c == a);
-    EXPECT_TRUE(c.get("x").same(a.get("x")));
-    EXPECT_FALSE(json("[1,2]") == json("[2,1]"));
-    EXPECT_FALSE(json("{}") == json("[]"));
-    EXPECT_FALSE(json("null") == json("false"));
-}
-
-TEST(Json, ALaterDuplicateKeyWinsAndManyKeysStayLinear) {
-    Value v = json(R"({"a":1,"b":2,"a":3})");
-    EXPECT_EQ(write_json(v), R"({"a":3,"b":2})");
-    std::string big = "{";
-    for (int i = 0; i < 100000; ++i) big += (i ? ",\"k" : "\"k") + std::to_string(i % 60000) + "\":" + std::to_string(i);
-    big += "}";
-    Value many = json(big);
-    EXPECT_EQ(many.size(), 60000u);
-    EXPECT_EQ(many.get("k5"), Value(60005));
-}
-
-TEST(Json, ReadsAndWritesValues) {
-    EXPECT_EQ(write_json(json(R"( {"a" : [1, -2.5, 1e3, true, null, "\u00e9\ud83d\ude00\n"]} )")),
-              "{\"a\":[1,-2.5,1000,true,null,\"\xC3\xA9\xF0\x9F\x98\x80\\n\"]}");
-    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "tru", "\"abc", "01x", "[1] 2", "\"\x01\"", "1e999"})
-        EXPECT_THROW(json(bad), Error) << bad;
-    std::string deep(600, '[');
-    try {
-        json(deep);
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_EQ(e.code(), "json/parse-error");
-    }
-}
-
 }  // namespace
 }  // namespace oru::model

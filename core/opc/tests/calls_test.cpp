@@ -1,7 +1,7 @@
 // The bridge calls behind the page's `opcPackage` module.
 #include <gtest/gtest.h>
 
-#include "i18n/json.h"
+#include "json/json.h"
 #include "opc/package.h"
 #include "opc/tests/fixtures.h"
 #include "wasm/dispatch.h"
@@ -10,7 +10,7 @@ namespace oru::opc {
 namespace {
 
 using bridge::dispatch;
-using i18n::Json;
+using Json = json::Value;
 
 std::string envelope(const std::string& header, ByteView bytes) { return header + "\n" + std::string(as_chars(bytes)); }
 
@@ -18,19 +18,19 @@ TEST(OpcCalls, ReadGivesTheRecordAndPartFetchesBytes) {
     Bytes archive = testing::zipOf(testing::minimalEntries());
     auto r = dispatch("opcPackage.read", envelope("{}", archive));
     ASSERT_TRUE(r.ok) << r.bytes;
-    Json record = i18n::parse_json(r.bytes);
+    Json record = json::parse_json(r.bytes);
     const Json* parts = record.find("parts");
     ASSERT_TRUE(parts && parts->is_object());
-    ASSERT_EQ(parts->members.size(), 2u);
-    EXPECT_EQ(parts->members[0].name, "/word/document.xml");
-    EXPECT_EQ(parts->members[0].value.find("size")->number, std::string(testing::kDocument).size());
-    EXPECT_EQ(parts->members[0].value.find("contentType")->string, CT::mainDocument);
-    EXPECT_EQ(parts->members[1].value.find("contentType")->kind, Json::Kind::Null);
+    ASSERT_EQ(parts->as_object().size(), 2u);
+    EXPECT_EQ(parts->as_object()[0].first, "/word/document.xml");
+    EXPECT_EQ(parts->as_object()[0].second.find("size")->as_number(), std::string(testing::kDocument).size());
+    EXPECT_EQ(parts->as_object()[0].second.find("contentType")->as_string(), CT::mainDocument);
+    EXPECT_EQ(parts->as_object()[1].second.find("contentType")->kind(), Json::Kind::Null);
     const Json* docRels = record.find("rels")->find("/word/document.xml");
     ASSERT_TRUE(docRels && docRels->is_array());
-    EXPECT_EQ(docRels->items[0].find("TargetMode")->string, "External");
-    EXPECT_EQ(docRels->items[1].find("TargetMode"), nullptr) << "TargetMode only when the source has one";
-    EXPECT_EQ(record.find("contentTypes")->find("defaults")->find("xml")->string, "application/xml");
+    EXPECT_EQ(docRels->as_array()[0].find("TargetMode")->as_string(), "External");
+    EXPECT_EQ(docRels->as_array()[1].find("TargetMode"), nullptr) << "TargetMode only when the source has one";
+    EXPECT_EQ(record.find("contentTypes")->find("defaults")->find("xml")->as_string(), "application/xml");
 
     auto part = dispatch("opcPackage.part", envelope("{\"name\":\"/word/document.xml\"}", archive));
     ASSERT_TRUE(part.ok) << part.bytes;

@@ -5,21 +5,21 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "i18n/json.h"
+#include "json/json.h"
 #include "i18n/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        oru::i18n::Json v = oru::i18n::parse_json(text);
-        if (const oru::i18n::Json* key = v.find("key"); key && key->is_string()) {
+        oru::json::Value v = oru::json::parse_json(text);
+        if (const oru::json::Value* key = v.find("key"); key && key->is_string()) {
             static const oru::i18n::Messages fr({"fr", "en", nullptr});
             oru::i18n::Params params;
-            if (const oru::i18n::Json* p = v.find("params"))
-                for (const auto& [name, value] : p->members)
-                    if (value.is_string()) params.emplace_back(name, value.string);
-            (void)fr.t(key->string, params);
-            (void)fr.tn(key->string, v.find("count") && v.find("count")->is_number() ? v.find("count")->number : 0, params);
+            if (const oru::json::Value* p = v.find("params"))
+                for (const auto& [name, value] : p->as_object())
+                    if (value.is_string()) params.emplace_back(name, value.as_string());
+            (void)fr.t(key->as_string(), params);
+            (void)fr.tn(key->as_string(), v.find("count") && v.find("count")->is_number() ? v.find("count")->as_number() : 0, params);
         }
     } catch (const oru::Error& e) {
         if (e.code() != "json/parse-error") __builtin_trap();

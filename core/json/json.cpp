@@ -1,4 +1,4 @@
-#include "model/json.h"
+#include "json/json.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,12 +7,12 @@
 #include "base/error.h"
 #include "base/utf.h"
 
-namespace oru::model {
+namespace oru::json {
 namespace {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : s_(text) {}
+    Parser(std::string_view text, const ParseOptions& options) : s_(text), options_(options) {}
 
     Value document() {
         Value v = value(0);
@@ -37,10 +37,11 @@ private:
     }
 
     Value value(int depth) {
-        if (depth > kMaxJsonDepth) fail("nesting deeper than " + std::to_string(kMaxJsonDepth));
         skip_space();
         if (pos_ >= s_.size()) fail("unexpected end");
         char c = s_[pos_];
+        if ((c == '{' || c == '[') && depth >= options_.max_depth)
+            fail("nesting deeper than " + std::to_string(options_.max_depth));
         if (c == '{') return object(depth);
         if (c == '[') return array(depth);
         if (c == '"') return Value(string());
@@ -160,7 +161,10 @@ private:
             default: fail("bad escape");
             }
         }
-        if (!is_valid_utf8(out)) out = utf16_to_utf8(utf8_to_utf16(out));
+        if (options_.bad_utf8 != ParseOptions::BadUtf8::keep && !is_valid_utf8(out)) {
+            if (options_.bad_utf8 == ParseOptions::BadUtf8::refuse) fail("a string that is not UTF-8");
+            out = utf16_to_utf8(utf8_to_utf16(out));
+        }
         return out;
     }
 
@@ -172,7 +176,10 @@ private:
             while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
             return pos_ - d;
         };
-        if (digits() == 0) fail("bad number");
+        std::size_t int_start = pos_;
+        std::size_t int_digits = digits();
+        if (int_digits == 0) fail("bad number");
+        if (int_digits > 1 && s_[int_start] == '0') fail("a number with a leading zero");
         if (pos_ < s_.size() && s_[pos_] == '.') {
             ++pos_;
             if (digits() == 0) fail("bad number");
@@ -189,41 +196,35 @@ private:
     }
 
     std::string_view s_;
+    ParseOptions options_;
     std::size_t pos_ = 0;
 };
 
-void write_number(double n, std::string& out) {
-    if (!std::isfinite(n)) {
-        out += "null";
-        return;
-    }
-    if (std::floor(n) == n && std::fabs(n) < 1e15) {
-        out += std::to_string(static_cast<long long>(n));
-        return;
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", n);
-    // The shortest form that reads back to the same number.
-    for (int prec = 1; prec <= 17; ++prec) {
-        char shorter[32];
-        std::snprintf(shorter, sizeof shorter, "%.*g", prec, n);
-        if (std::strtod(shorter, nullptr) == n) {
-            out += shorter;
-            return;
-        }
-    }
-    out += buf;
-}
-
 }  // namespace
 
-Value parse_json(std::string_view text) { return Parser(text).document(); }
+std::string number_text(double n) {
+    if (!std::isfinite(n)) return "null";
+    if (n == 0) return "0";
+    char buf[40];
+    if (std::fabs(n) < 1e21 && std::floor(n) == n) {
+        std::snprintf(buf, sizeof buf, "%.0f", n);
+        return buf;
+    }
+    // The shortest form that reads back to the same number.
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*g", precision, n);
+        if (std::strtod(buf, nullptr) == n) break;
+    }
+    return buf;
+}
+
+Value parse_json(std::string_view text, const ParseOptions& options) { return Parser(text, options).document(); }
 
 void write_json(const Value& v, std::string& out) {
     switch (v.kind()) {
     case Value::Kind::Null: out += "null"; return;
     case Value::Kind::Bool: out += v.as_bool() ? "true" : "false"; return;
-    case Value::Kind::Number: write_number(v.as_number(), out); return;
+    case Value::Kind::Number: out += number_text(v.as_number()); return;
     case Value::Kind::String: out += json_quote(v.as_string()); return;
     case Value::Kind::Array: {
         out.push_back('[');
@@ -258,4 +259,4 @@ std::string write_json(const Value& v) {
     return out;
 }
 
-}  // namespace oru::model
+}  // namespace oru::json

@@ -1,10 +1,10 @@
-#include "model/value.h"
+#include "json/value.h"
 
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
-namespace oru::model {
+namespace oru::json {
 namespace {
 
 const std::string& empty_string() {
@@ -160,4 +160,4 @@ bool operator==(const Value& a, const Value& b) {
     return false;
 }
 
-}  // namespace oru::model
+}  // namespace oru::json
