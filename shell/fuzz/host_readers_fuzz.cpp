@@ -1,5 +1,6 @@
 // The host's readers of outside data: the two state files, the update manifest, minisign keys
-// and signatures, versions, and application-origin paths. The first byte picks the reader.
+// and signatures, versions, application-origin paths and launched addresses. The first byte
+// picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -7,6 +8,7 @@
 
 #include "lib/assets.h"
 #include "lib/window_state.h"
+#include "launch/file_uri.h"
 #include "launch/links.h"
 #include "update/minisign.h"
 #include "update/semver.h"
@@ -56,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6:
             (void)belongs_to_app(text);
             (void)classify_link(text);
+            (void)looks_like_uri(text);
+            // A launched address yields an absolute path that holds no NUL, or nothing.
+            if (auto path = path_from_file_uri(text))
+                if (!path->starts_with('/') || path->find('\0') != std::string::npos) __builtin_trap();
             break;
         case 7: {
             static const AssetTable empty{};

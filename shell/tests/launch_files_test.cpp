@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "launch/file_uri.h"
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support.h"
@@ -29,6 +31,71 @@ TEST(LaunchFiles, KeepsExistingRegularFilesInOrderAbsoluteAndCanonical) {
 TEST(LaunchFiles, NoUsableArgumentMeansNone) {
     EXPECT_FALSE(collect_launch_files({}));
     EXPECT_FALSE(collect_launch_files({"/no/such/file", "/", "-x"}));
+}
+
+TEST(LaunchFiles, LocalFileAddressesCountAsTheirPathsAndOtherAddressesAsNothing) {
+    test::TempDir dir;
+    auto spaced = dir.write("My Docs/r\xc3\xa9sum\xc3\xa9 #1%.docx", "A");
+    auto plain = dir.write("b.md", "B");
+    // A folder named like a scheme, so that "https://..." would resolve as a relative path.
+    dir.write("https:/host/c.txt", "C");
+    std::string base = dir.path().string();
+    fs::path old_cwd = fs::current_path();
+    fs::current_path(dir.path());
+    auto files = collect_launch_files({
+        "file://" + base + "/My%20Docs/r%C3%A9sum%c3%a9%20%231%25.docx",
+        "FILE://LocalHost" + base + "/b.md",
+        "file://otherhost" + base + "/b.md",
+        "https://host/c.txt",
+        "file://" + base + "/missing.odt",
+        "file://" + base,  // a folder
+        plain.string(),
+    });
+    fs::current_path(old_cwd);
+    ASSERT_TRUE(files);
+    std::vector<fs::path> expected{fs::canonical(spaced), fs::canonical(plain), fs::canonical(plain)};
+    EXPECT_EQ(*files, expected);
+    EXPECT_FALSE(collect_launch_files({"file://remote/" + base + "/b.md", "sftp://" + base + "/b.md"}));
+}
+
+TEST(FileUri, DecodesLocalAddressesOnly) {
+    struct Case {
+        std::string uri;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"file:///home/u/a.docx", "/home/u/a.docx"},
+        {"file://localhost/home/u/a.docx", "/home/u/a.docx"},
+        {"File://LOCALHOST/a", "/a"},
+        {"file:///a%20b/%E2%82%AC%2e%2Emd", "/a b/\xe2\x82\xac..md"},
+        {"file:///a+b;c=d&e", "/a+b;c=d&e"},  // no form decoding in a path
+        {"file:///", "/"},
+        // Not a local file.
+        {"file://server/share/a.docx", std::nullopt},
+        {"file://localhost.example/a", std::nullopt},
+        {"file://user@localhost/a", std::nullopt},
+        {"file://localhost", std::nullopt},
+        {"file://", std::nullopt},
+        {"file:/home/u/a.docx", std::nullopt},
+        {"https://localhost/a.docx", std::nullopt},
+        {"/home/u/a.docx", std::nullopt},
+        // Bad escapes, NUL, an escaped separator, a query or fragment.
+        {"file:///a%2", std::nullopt},
+        {"file:///a%", std::nullopt},
+        {"file:///a%zz", std::nullopt},
+        {"file:///a%00.docx", std::nullopt},
+        {"file:///etc%2Fpasswd", std::nullopt},
+        {"file:///a.docx?x=1", std::nullopt},
+        {"file:///a.docx#top", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(path_from_file_uri(c.uri), c.path) << c.uri;
+}
+
+TEST(FileUri, TellsAddressesFromPaths) {
+    for (std::string uri : {"file:///a", "https://x/y", "x-scheme+1.0://z", "SFTP://h/p"})
+        EXPECT_TRUE(looks_like_uri(uri)) << uri;
+    for (std::string path : {"/home/u/a.docx", "a.docx", "dir/file:x", "://x", "1file://x", "my file://x", "c:\\x",
+                             "a/b://c", ""})
+        EXPECT_FALSE(looks_like_uri(path)) << path;
 }
 
 TEST(LaunchFiles, ExtendedLengthPrefixesAreRemoved) {

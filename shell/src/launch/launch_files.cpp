@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
-#include "cli/atomic_file.h"
+#include "base/atomic_file.h"
+#include "launch/file_uri.h"
 
 namespace oru::shell {
 namespace fs = std::filesystem;
@@ -25,7 +26,15 @@ std::string strip_extended_prefix(std::string path) {
 
 std::optional<std::vector<fs::path>> collect_launch_files(const std::vector<std::string>& args) {
     std::vector<fs::path> files;
-    for (const auto& arg : args) {
+    for (const auto& given : args) {
+        // File managers pass "file://" addresses as often as paths; any other address names
+        // nothing this host opens.
+        std::string arg = given;
+        if (looks_like_uri(arg)) {
+            auto path = path_from_file_uri(arg);
+            if (!path) continue;
+            arg = std::move(*path);
+        }
         if (arg.empty()) continue;
         std::error_code ec;
         if (!fs::is_regular_file(arg, ec)) continue;
@@ -95,7 +104,7 @@ bool handle_file_command(const LaunchFileStore& store, const std::string& comman
     }
     try {
         if (command == "oru_file_read") {
-            Bytes bytes = cli::read_file(*path, kMaxFileBytes);
+            Bytes bytes = oru::read_file(*path, kMaxFileBytes);
             nlohmann::json out{{"name", path->filename().string()},
                                {"size", bytes.size()},
                                {"lastModified", modified_ms(*path)},
@@ -111,7 +120,7 @@ bool handle_file_command(const LaunchFileStore& store, const std::string& comman
                 reply(false, nlohmann::json(command + ": the file's bytes are not Base64").dump());
                 return true;
             }
-            cli::write_file_atomically(*path, *bytes);
+            oru::write_file_atomically(*path, *bytes);
             reply(true, nlohmann::json{{"size", bytes->size()}}.dump());
         }
     } catch (const std::exception& e) {
