@@ -1,6 +1,5 @@
 // Read and write throughput of the DOCX tree on the largest corpus document, and the ratio of
-// LibreOffice's whole-process docx->odt conversion time to our read+write of the package (which
-// stands in for the conversion until the format adapters exist).
+// LibreOffice's whole-process docx->odt conversion time to ours (`oru convert`, whole process too).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -63,11 +62,26 @@ int main(int argc, char** argv) {
 
     // LibreOffice, whole process, with a private profile so that no user setting or lock interferes.
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
-        std::printf("note: LibreOffice (soffice) is absent; the docx-roundtrip budget is not measured\n");
-        return 0;
+        std::printf("budget docx-roundtrip ratio=0 target=20 short (no peer: soffice is not installed)\n");
+        return 1;
     }
     fs::path work = fs::temp_directory_path() / ("oru-bench-docx-" + std::to_string(::getpid()));
     fs::create_directories(work);
+
+    // Ours: the command line's docx -> odt conversion, whole process, best of three.
+    std::string ours_cmd = std::string("'") + ORU_CLI + "' convert '" + file.string() + "' '" + (work / "ours.odt").string() +
+                           "' >/dev/null 2>&1";
+    double ours = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        auto t0 = Clock::now();
+        int rc = std::system(ours_cmd.c_str());
+        if (rc != 0) {
+            std::printf("budget docx-roundtrip ratio=0 target=20 short (oru convert failed with status %d)\n", rc);
+            return 1;
+        }
+        ours = std::min(ours, seconds_since(t0));
+    }
+    std::printf("  oru convert docx->odt  %.3f s (best of 3)\n", ours);
     std::string cmd = "timeout 600 soffice --headless --norestore -env:UserInstallation=file://" + (work / "profile").string() +
                       " --convert-to odt --outdir '" + (work / "out").string() + "' '" + file.string() + "' >/dev/null 2>&1";
     // The first run creates the profile; the second is timed.
@@ -78,10 +92,10 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(work, ec);
     if (rc != 0) {
-        std::printf("note: LibreOffice failed to convert the file (status %d); no budget line\n", rc);
-        return 0;
+        std::printf("budget docx-roundtrip ratio=0 target=20 short (the peer failed with status %d)\n", rc);
+        return 1;
     }
-    double ratio = lo / (tr + tw);
+    double ratio = lo / ours;
     std::printf("  LibreOffice docx->odt  %.3f s\n", lo);
     std::printf("budget docx-roundtrip ratio=%.2f target=20 %s\n", ratio, ratio >= 20 ? "ok" : "short");
     return 0;

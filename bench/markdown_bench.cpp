@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
         {"openers and closers multiple of 3", [](std::size_t n) { return "a**b" + repeat("c* ", n); }},
         {"link openers and emph closers", [](std::size_t n) { return repeat("[ a_", n); }},
         {"pattern [ (]( repeated", [](std::size_t n) { return repeat("[ (](", n); }},
+        {"image openers around links", [](std::size_t n) { return repeat("![[]()", n); }},
         {"nested brackets", [](std::size_t n) { return repeat("[", n) + "a" + repeat("]", n); }},
         {"nested block quotes", [](std::size_t n) { return repeat("> ", n) + "a"; }},
         {"backticks", [](std::size_t n) {

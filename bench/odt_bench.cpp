@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
 
     auto soffice = findSoffice();
     if (!soffice) {
-        std::printf("bench_odt: soffice is not installed (scripts/deps.sh office); no peer, no budget line\n");
-        return 0;
+        std::printf("budget odt-roundtrip ratio=0 target=20 short (no peer: soffice is not installed)\n");
+        return 1;
     }
     fs::path work = fs::temp_directory_path() / ("oru-bench-odt-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                       (work / "out").string(), file->string()});
         auto t1 = Clock::now();
         if (rc != 0) {
-            std::printf("bench_odt: the office suite failed (exit %d)\n", rc);
+            std::printf("budget odt-roundtrip ratio=0 target=20 short (the peer failed with exit %d)\n", rc);
             fs::remove_all(work);
             return 1;
         }

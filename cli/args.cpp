@@ -32,9 +32,9 @@ const Spec* find_short(char c) {
     return nullptr;
 }
 
-UsageError error(std::string key, std::string name = {}) {
+UsageError error(std::string key, std::optional<std::string> name = std::nullopt) {
     UsageError e{std::move(key), {}};
-    if (!name.empty()) e.params.emplace_back("name", std::move(name));
+    if (name) e.params.emplace_back("name", std::move(*name));
     return e;
 }
 
@@ -76,7 +76,10 @@ std::variant<Options, UsageError> parse_args(const std::vector<std::string_view>
     auto apply = [&](const Spec& s, std::string_view value) -> std::optional<UsageError> {
         given.emplace_back(s.long_name);
         std::string_view n = s.long_name;
-        if (n == "output-dir") o.output_dir = std::string(value);
+        if (n == "output-dir") {
+            if (value.empty()) return error("cli.usage.emptyName");
+            o.output_dir = std::string(value);
+        }
         else if (n == "to") {
             auto f = session::parse_format(value);
             if (!f) return error("cli.usage.badFormat", std::string(value));
@@ -149,6 +152,9 @@ std::variant<Options, UsageError> parse_args(const std::vector<std::string_view>
     else if (command == "help") return o;
     else return error("cli.usage.unknownCommand", command);
     o.files = std::move(operands);
+    // An empty name is no file: said here, before it reaches a message as an empty quote.
+    for (const auto& f : o.files)
+        if (f.empty()) return error("cli.usage.emptyName");
 
     if (o.command != Command::convert) {
         for (const auto& n : given)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "cli/device.h"
@@ -11,6 +12,8 @@
 #include "session/file_names.h"
 #include "session/session.h"
 #include "session/sniff.h"
+#include "session/visible.h"
+#include "base/strings.h"
 
 namespace oru::cli {
 
@@ -19,14 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using session::Format;
 
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
-    std::string out;
-    for (const auto& s : items) {
-        if (!out.empty()) out += sep;
-        out += s;
-    }
-    return out;
-}
+// A name from the command line or a file as messages quote it: controls and direction marks escaped.
+std::string shown(std::string_view name) { return session::visible_name(name); }
 
 std::string eol_label(const std::string& eol) {
     if (eol == "\r\n") return "CRLF";
@@ -53,7 +50,7 @@ public:
         device_.set_target(out);
         to_ = to;
         if (!session_.opened_losses().empty()) {
-            console_.message(m_.t("leftout.text", {{"name", path_}, {"list", join(session_.opened_losses(), "; ")}}));
+            console_.message(m_.t("leftout.text", {{"name", shown(path_)}, {"list", join(session_.opened_losses(), "; ")}}));
             if (options_.strict) return refuse();
         }
         bool ok = false;
@@ -86,7 +83,7 @@ private:
     }
 
     bool refuse() {
-        console_.message(m_.t("cli.error.strict", {{"name", device_.target().string()}}));
+        console_.message(m_.t("cli.error.strict", {{"name", shown(device_.target().string())}}));
         return false;
     }
 
@@ -98,23 +95,27 @@ private:
     }
 
     void report(const session::Failure& f) {
-        bool saving = f.reason == session::Reason::write || f.reason == session::Reason::unsaveable;
+        using session::Reason;
+        bool saving = !session::offers_retry(f.reason);
+        const auto& device_error = device_.last_error();
+        bool from_device = (f.reason == Reason::read || f.reason == Reason::missing || f.reason == Reason::write ||
+                            (f.reason == Reason::memory && !f.code)) && device_error;
         std::string text;
         if (f.code && *f.code == "format/unsupported") {
             std::string format = m_.t("format." + std::string(session::format_name(saving ? to_ : input_format())));
-            text = saving ? m_.t("cli.error.cannotWrite", {{"format", format}, {"name", device_.target().string()}})
-                          : m_.t("cli.error.cannotRead", {{"format", format}, {"name", path_}});
+            text = saving ? m_.t("cli.error.cannotWrite", {{"format", format}, {"name", shown(device_.target().string())}})
+                          : m_.t("cli.error.cannotRead", {{"format", format}, {"name", shown(path_)}});
+        } else if (f.reason == Reason::write && from_device && device_error->code() == "io/not-a-file") {
+            text = m_.t("cli.error.notAFile", {{"name", shown(device_.target().string())}});
         } else {
-            session::Failure shown = f;
-            shown.name = saving ? device_.target().string() : path_;
-            text = session::failure_message(shown, session::translate_with(m_));
+            session::Failure named = f;
+            named.name = saving ? device_.target().string() : path_;
+            text = session::failure_message(named, session::translate_with(m_));
         }
         if (options_.verbose) {
-            const auto& device_error = device_.last_error();
-            bool from_device = (f.reason == session::Reason::read || f.reason == session::Reason::write) && device_error;
             std::string code = f.code ? *f.code : from_device ? device_error->code() : std::string(session::reason_name(f.reason));
             text += " (" + code + ")";
-            if (from_device) text += "\n  " + std::string(device_error->what());
+            if (from_device) text += "\n  " + shown(device_error->what());
         }
         console_.message(text);
     }
@@ -130,6 +131,13 @@ private:
     session::Session session_;
 };
 
+// Running out of memory outside the session (counting, printing, the text lines) is said like the
+// session says it.
+void report_memory(const i18n::Messages& m, Console& console, const std::string& path) {
+    session::Failure f{session::Reason::memory, path, std::string(session::kOutOfMemory)};
+    console.message(session::failure_message(f, session::translate_with(m)));
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::exists(b, ec) && fs::equivalent(a, b, ec);
@@ -137,11 +145,16 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 bool convert_one(const Options& o, const i18n::Messages& m, Console& console, const std::string& in, const fs::path& out) {
     if (!o.force && same_file(in, out)) {
-        console.message(m.t("cli.error.same", {{"name", out.string()}}));
+        console.message(m.t("cli.error.same", {{"name", shown(out.string())}}));
         return false;
     }
-    Job job(o, m, console);
-    return job.open(in) && job.write(out, *o.to);
+    try {
+        Job job(o, m, console);
+        return job.open(in) && job.write(out, *o.to);
+    } catch (const std::bad_alloc&) {
+        report_memory(m, console, in);
+        return false;
+    }
 }
 
 int convert(const Options& o, const i18n::Messages& m, Console& console) {
@@ -151,7 +164,7 @@ int convert(const Options& o, const i18n::Messages& m, Console& console) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, ec)) {
-        console.message(m.t("cli.error.notDir", {{"name", dir.string()}}));
+        console.message(m.t("cli.error.notDir", {{"name", shown(dir.string())}}));
         return 1;
     }
     std::size_t failed = 0, n = 0, total = o.files.size();
@@ -160,10 +173,10 @@ int convert(const Options& o, const i18n::Messages& m, Console& console) {
         ++n;
         console.status(m.t("cli.batch.progress", {{"n", m.number(static_cast<double>(n))},
                                                    {"total", m.number(static_cast<double>(total))},
-                                                   {"name", in}}));
+                                                   {"name", shown(in)}}));
         fs::path out = dir / session::proposed_file_name(fs::path(in).filename().string(), *o.to);
         if (std::find(written.begin(), written.end(), out) != written.end()) {
-            console.message(m.t("cli.error.twice", {{"name", out.string()}, {"input", in}}));
+            console.message(m.t("cli.error.twice", {{"name", shown(out.string())}, {"input", shown(in)}}));
             ++failed;
             continue;
         }
@@ -202,7 +215,7 @@ void info_of(const Job& job, const i18n::Messages& m, Console& console) {
         console.print("  " + m.t("details.count", {{"label", label}, {"n", count(n)}}));
     }
     if (!s.opened_losses().empty())
-        console.print(m.t("leftout.text", {{"name", *s.name()}, {"list", join(s.opened_losses(), "; ")}}));
+        console.print(m.t("leftout.text", {{"name", shown(*s.name())}, {"list", join(s.opened_losses(), "; ")}}));
 }
 
 int describe(const Options& o, const i18n::Messages& m, Console& console) {
@@ -210,20 +223,25 @@ int describe(const Options& o, const i18n::Messages& m, Console& console) {
     bool several = o.files.size() > 1;
     for (std::size_t i = 0; i < o.files.size(); ++i) {
         const auto& path = o.files[i];
-        Job job(o, m, console);
-        if (!job.open(path)) {
+        try {
+            Job job(o, m, console);
+            if (!job.open(path)) {
+                failed = true;
+                continue;
+            }
+            if (o.command == Command::text) {
+                for (const auto& l : formats::paragraph_lines(job.doc())) console.print(l);
+                continue;
+            }
+            if (several) {
+                if (i > 0) console.print("");
+                console.print(m.t("details.count", {{"label", m.t("cli.info.file")}, {"n", shown(path)}}));
+            }
+            info_of(job, m, console);
+        } catch (const std::bad_alloc&) {
+            report_memory(m, console, path);
             failed = true;
-            continue;
         }
-        if (o.command == Command::text) {
-            for (const auto& l : formats::paragraph_lines(job.doc())) console.print(l);
-            continue;
-        }
-        if (several) {
-            if (i > 0) console.print("");
-            console.print(m.t("details.count", {{"label", m.t("cli.info.file")}, {"n", path}}));
-        }
-        info_of(job, m, console);
     }
     return failed ? 1 : 0;
 }

@@ -1,9 +1,12 @@
 #include "cli/console.h"
 
+#include "session/visible.h"
+
 namespace oru::cli {
 
 void Console::print(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), out_);
+    const std::string& shown = out_terminal_ ? session::terminal_text(line) : line;
+    std::fwrite(shown.data(), 1, shown.size(), out_);
     std::fputc('\n', out_);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Standard output for results, standard error for messages; on a terminal, a batch shows one
 // progress line on standard error that is rewritten in place and cleared before any message.
+// Results written to a terminal have their control characters escaped, so a document cannot move
+// the cursor or send the terminal commands; to a file or a pipe they go byte for byte.
 #include <cstdio>
 #include <string>
 
@@ -8,7 +10,8 @@ namespace oru::cli {
 
 class Console {
 public:
-    Console(std::FILE* out, std::FILE* err, bool progress_line) : out_(out), err_(err), progress_(progress_line) {}
+    Console(std::FILE* out, std::FILE* err, bool progress_line, bool out_terminal = false)
+        : out_(out), err_(err), progress_(progress_line), out_terminal_(out_terminal) {}
 
     // A result line on standard output.
     void print(const std::string& line);
@@ -22,6 +25,7 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     bool progress_;
+    bool out_terminal_;
     bool shown_ = false;
 };
 

@@ -1,8 +1,9 @@
 #include "cli/device.h"
 
+#include <new>
 #include <system_error>
 
-#include "cli/atomic_file.h"
+#include "base/atomic_file.h"
 #include "session/sniff.h"
 
 namespace oru::cli {
@@ -26,15 +27,27 @@ session::Host Device::host() {
     h.write_back = [] { return false; };
     h.read = [this](const session::FileItem& item, std::function<void(std::optional<session::ReadFile>)> done) {
         auto path = std::static_pointer_cast<const fs::path>(item.handle);
+        std::optional<Bytes> bytes;
         try {
             // One byte above the limit is enough for the session to refuse the file by its size.
-            Bytes bytes = read_file(*path, session::kMaxFileBytes + 1);
-            last_read_ = bytes;
-            done(session::ReadFile{item.name.value_or(path->string()), std::move(bytes), item.handle});
+            bytes = read_file(*path, session::kMaxFileBytes + 1);
+            last_read_ = *bytes;
         } catch (const Error& e) {
             last_error_ = e;
-            done(std::nullopt);
+        } catch (const std::bad_alloc&) {
+            last_error_ = Error(std::string(session::kOutOfMemory), "read: " + path->string() + ": not enough memory");
         }
+        if (!bytes) {
+            done(std::nullopt);
+            return;
+        }
+        done(session::ReadFile{item.name.value_or(path->string()), std::move(*bytes), item.handle});
+    };
+    h.read_failure = [this](const session::FileItem&) -> std::optional<session::Reason> {
+        if (!last_error_) return std::nullopt;
+        if (last_error_->code() == "io/not-found") return session::Reason::missing;
+        if (last_error_->code() == session::kOutOfMemory) return session::Reason::memory;
+        return std::nullopt;
     };
     h.save_as = [this](const std::string&, const Bytes& bytes, std::string_view,
                        std::function<void(std::optional<session::SaveAsAnswer>)> done) {
@@ -42,6 +55,10 @@ session::Host Device::host() {
             write_file_atomically(target_, bytes);
         } catch (const Error& e) {
             last_error_ = e;
+            done(std::nullopt);
+            return;
+        } catch (const std::bad_alloc&) {
+            last_error_ = Error(std::string(session::kOutOfMemory), "write: " + target_.string() + ": not enough memory");
             done(std::nullopt);
             return;
         }

@@ -2,8 +2,9 @@
 // File access for the session on the command line: handles are paths; reading refuses what is not
 // a regular file or is larger than the session's limit; "save as" writes one chosen path through
 // write_file_atomically, so a failed write never leaves a partial file over a good one. The
-// session reports a failed read or write by its reason alone; the device keeps the error behind
-// it so that --verbose can show its code and the system's reason.
+// session reports a failed read or write by its reason (a file that does not exist, or memory
+// that ran out, has its own); the device keeps the error behind it so that --verbose can show its
+// code and the system's reason.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -11,14 +11,14 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/language.h"
-#include "wasm/version.h"
+#include "base/version.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string language = oru::cli::resolve_language(oru::cli::lang_option(args), [](const char* n) { return std::getenv(n); });
     oru::i18n::Messages messages = oru::cli::cli_messages(language);
     bool terminal = ::isatty(STDERR_FILENO) == 1;
-    oru::cli::Console console(stdout, stderr, terminal);
+    oru::cli::Console console(stdout, stderr, terminal, ::isatty(STDOUT_FILENO) == 1);
 
     auto parsed = oru::cli::parse_args(args);
     if (auto* usage = std::get_if<oru::cli::UsageError>(&parsed)) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.command == oru::cli::Command::version) {
-        console.print(std::string("oru ") + oru::bridge::kCoreVersion);
+        console.print(std::string("oru ") + oru::kVersion);
         return 0;
     }
     try {

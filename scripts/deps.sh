@@ -12,11 +12,11 @@ groups=("$@")
 pkgs=()
 for g in "${groups[@]}"; do
   case "$g" in
-    build) pkgs+=(build-essential cmake ninja-build pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
+    build) pkgs+=(build-essential ccache cmake ninja-build pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
                   emscripten brotli libbrotli-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libsodium-dev
                   nlohmann-json3-dev zlib1g-dev unicode-data fonts-liberation2 fonts-crosextra-carlito
                   fonts-crosextra-caladea zip unzip) ;;
-    test)  pkgs+=(chromium xvfb xauth openssl minisign) ;;
+    test)  pkgs+=(chromium xvfb xauth openssl minisign desktop-file-utils xdg-utils man-db libglib2.0-bin) ;;
     bench) pkgs+=(libdeflate-dev libxml2-dev libpugixml-dev cmark-gfm libmd4c-dev libmd4c-html0-dev libcmark-gfm-dev libcmark-gfm-extensions-dev valgrind) ;;
     fuzz)  pkgs+=(clang-16 libclang-rt-16-dev llvm-16) ;;
     office) pkgs+=(libreoffice-writer-nogui pandoc) ;;

@@ -7,7 +7,9 @@ target_link_libraries(oru_shell_gtk PUBLIC oru_shell PkgConfig::ORU_WEBKIT)
 # GLib's headers cast function pointers in ways -Wextra dislikes.
 target_compile_options(oru_shell_gtk PRIVATE -Wno-cast-function-type)
 
-add_executable(oru-writer src/main.cpp ${ORU_ASSETS_CPP})
+# The executable and the GTK tests embed the built page, so they are left out of the default
+# build: `make host` builds them once, after the page (no second compile of the embedded files).
+add_executable(oru-writer EXCLUDE_FROM_ALL src/main.cpp ${ORU_ASSETS_CPP})
 add_dependencies(oru-writer oru_embedded_assets)
 set_source_files_properties(${ORU_ASSETS_CPP} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${ORU_ASSETS_BLOB})
 target_link_libraries(oru-writer PRIVATE oru_shell_gtk)
@@ -26,7 +28,7 @@ set_target_properties(oru_screenshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 
 # The real backend under a virtual display: the page in a window, launch files, links, window state.
 find_program(ORU_XVFB_RUN xvfb-run)
-add_executable(shell_gtk_tests tests/gtk_test.cpp ${ORU_ASSETS_CPP})
+add_executable(shell_gtk_tests EXCLUDE_FROM_ALL tests/gtk_test.cpp ${ORU_ASSETS_CPP})
 add_dependencies(shell_gtk_tests oru_embedded_assets)
 target_link_libraries(shell_gtk_tests PRIVATE oru_shell_gtk GTest::gtest GTest::gtest_main)
 target_include_directories(shell_gtk_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})

@@ -159,9 +159,6 @@ int run_adapter_bench(const AdapterBench& bench, int argc, char** argv) {
     auto soffice = find_soffice();
     std::optional<Office> office;
     if (soffice) office.emplace(*soffice, work);
-    else std::printf("note: the office suite (soffice) is not installed (scripts/deps.sh office); no peer, no budget lines\n");
-    if (!bench.open) std::printf("note: this build has no %s adapter yet; only the sample and the office suite are timed\n", bench.format.c_str());
-    else if (!bench.save) std::printf("note: this build's %s adapter cannot save yet; no budget lines\n", bench.format.c_str());
 
     int status = 0;
     for (int pages : sizes) {
@@ -177,11 +174,11 @@ int run_adapter_bench(const AdapterBench& bench, int argc, char** argv) {
 
         const int rounds = pages <= 100 ? 5 : 3;
         std::optional<double> ours;
-        if (bench.open) {
+        {
             Opened opened;
             double open = timed(rounds, [&] { opened = bench.open(bytes); });
             std::printf("  open                 %8.3f s  (%zu body blocks; median of %d)\n", open, opened.doc->stories.body.size(), rounds);
-            if (bench.save) {
+            {
                 Bytes plain;
                 double save = timed(rounds, [&] { plain = bench.save(*opened.doc, opened); });
                 std::printf("  save, no edit        %8.3f s  (%.2f MB)\n", save, static_cast<double>(plain.size()) / 1e6);
@@ -218,15 +215,16 @@ int run_adapter_bench(const AdapterBench& bench, int argc, char** argv) {
                 std::printf("  open + save          %8.3f s\n", *ours);
             }
         }
-        if (office) {
-            auto peer = office->convert(file, bench.format);
-            if (peer) {
-                std::printf("  office suite %s -> %s %8.3f s\n", bench.format.c_str(), bench.format.c_str(), *peer);
-                if (ours) {
-                    double ratio = *peer / *ours;
-                    std::printf("budget %s-%d ratio=%.1f target=20 %s\n", bench.budget.c_str(), pages, ratio, ratio >= 20 ? "ok" : "short");
-                }
-            }
+        // A missing or failing peer is a failing budget line, never a silent gap.
+        std::optional<double> peer = office ? office->convert(file, bench.format) : std::nullopt;
+        if (peer && ours) {
+            std::printf("  office suite %s -> %s %8.3f s\n", bench.format.c_str(), bench.format.c_str(), *peer);
+            double ratio = *peer / *ours;
+            std::printf("budget %s-%d ratio=%.1f target=20 %s\n", bench.budget.c_str(), pages, ratio, ratio >= 20 ? "ok" : "short");
+        } else {
+            std::printf("budget %s-%d ratio=0 target=20 short (%s)\n", bench.budget.c_str(), pages,
+                        !office ? "no peer: soffice is not installed" : !peer ? "the peer failed" : "not measured");
+            status = 1;
         }
         std::fflush(stdout);
     }

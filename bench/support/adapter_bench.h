@@ -22,7 +22,6 @@ struct AdapterBench {
     std::string format;  // "docx" or "odt": the file extension and the office suite's filter
     std::string budget;  // budget name prefix: "docx-adapter" gives docx-adapter-100, ...
     std::function<Bytes(const SampleOutline&)> generate;
-    // Absent while this build has no adapter (or no save side of it yet).
     std::function<Opened(ByteView)> open;
     std::function<Bytes(const model::Document&, const Opened&)> save;
 };

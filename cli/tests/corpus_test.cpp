@@ -57,8 +57,6 @@ std::vector<CorpusFile> corpus_files() {
     return files;
 }
 
-bool adapters_wired() { return oru::formats::readable(Format::docx) && oru::formats::readable(Format::odt); }
-
 class Corpus : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() /
@@ -69,7 +67,6 @@ protected:
             std::printf("note: no corpus folder (ORU_CORPUS_DIR); nothing to check\n");
             GTEST_SKIP();
         }
-        if (!adapters_wired()) GTEST_SKIP() << "this build does not read DOCX and ODT documents yet";
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -247,6 +244,7 @@ TEST_F(Corpus, ASampleConvertsIntoEveryFormat) {
                     EXPECT_NE(r.err.find("\u201c" + out.lexically_relative(dir).string() + "\u201d cannot be saved"), std::string::npos) << r.err;
                     continue;
                 }
+                EXPECT_TRUE(reopens(dir, out.lexically_relative(dir)));
                 auto back = oru({"text", out.lexically_relative(dir).string()});
                 ASSERT_EQ(back.status, 0) << describe(back);
                 double share = kept_share(source_words[i], text_words(back.out));

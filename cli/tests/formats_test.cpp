@@ -34,12 +34,6 @@ Format format_of(const std::string& name) {
 }
 
 // Whether this build reads and writes every format (the adapters are wired in).
-bool all_formats() {
-    for (const auto& f : kFormats)
-        if (!oru::formats::readable(format_of(f))) return false;
-    return true;
-}
-
 std::set<std::string> files_in(const fs::path& dir) {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
@@ -53,7 +47,6 @@ protected:
     fs::path dir = fs::temp_directory_path() /
                    ("oru-cli-formats-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
-        if (!all_formats()) GTEST_SKIP() << "this build does not read and write all four formats yet";
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const auto& f : kFormats) spit(dir / ("in." + f), report_in(f));
@@ -91,6 +84,7 @@ TEST_F(Formats, EveryPairConvertsAndKeepsTheText) {
                 EXPECT_EQ(r.err, "") << "plain text has nothing another format cannot keep";
             }
 
+            EXPECT_TRUE(reopens(dir, out));
             auto text = oru({"text", out});
             ASSERT_EQ(text.status, 0) << describe(text);
             EXPECT_EQ(text_words(text.out), report_words()) << text.out;
@@ -111,6 +105,7 @@ TEST_F(Formats, AChainThroughEveryFormatKeepsTheText) {
     for (std::size_t i = 1; i < chain.size(); ++i) {
         auto r = oru({"convert", chain[i - 1], chain[i]});
         ASSERT_EQ(r.status, 0) << chain[i] << describe(r);
+        EXPECT_TRUE(reopens(dir, chain[i]));
     }
     auto text = oru({"text", chain.back()});
     EXPECT_EQ(text_words(text.out), report_words()) << text.out;
@@ -126,6 +121,7 @@ TEST_F(Formats, BatchIntoEachFormat) {
         EXPECT_EQ(r.status, 1) << describe(r);
         EXPECT_NE(r.err.find("would be written twice"), std::string::npos) << r.err;
         EXPECT_EQ(files_in(dir / ("to-" + to)), std::set<std::string>{"in." + to});
+        EXPECT_TRUE(reopens(dir, "to-" + to + "/in." + to));
         auto text = oru({"text", "to-" + to + "/in." + to});
         EXPECT_EQ(text_words(text.out), report_words()) << to;
     }

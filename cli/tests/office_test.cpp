@@ -29,12 +29,6 @@ const std::vector<std::string> kFormats = {"docx", "odt", "md", "txt"};
 
 bool installed(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0; }
 
-bool all_formats() {
-    for (Format f : {Format::docx, Format::odt, Format::md, Format::txt})
-        if (!oru::formats::readable(f)) return false;
-    return true;
-}
-
 class Written : public ::testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() /
@@ -50,7 +44,6 @@ protected:
         return out;
     }
     void SetUp() override {
-        if (!all_formats()) GTEST_SKIP() << "this build does not read and write all four formats yet";
         fs::remove_all(dir);
         fs::create_directories(dir / "out");
         // The report from each format into each format ("<from>-report.<to>").
@@ -59,6 +52,7 @@ protected:
             for (const auto& to : kFormats) {
                 auto r = run({"convert", from + "-report." + from, "out/" + from + "-report." + to}, dir);
                 ASSERT_EQ(r.status, 0) << describe(r);
+                EXPECT_TRUE(reopens(dir, "out/" + from + "-report." + to));
             }
         }
         // A few real documents into both packages and Markdown.
@@ -71,6 +65,9 @@ protected:
                     std::string out = "out/corpus-" + in.stem().string() + "-" + in.extension().string().substr(1) + "." + to;
                     auto r = run({"convert", in.string(), out}, dir);
                     EXPECT_EQ(r.status, 0) << in << describe(r);
+                    if (r.status == 0) {
+                        EXPECT_TRUE(reopens(dir, out));
+                    }
                 }
             }
         }

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -33,16 +35,29 @@ void spit(const fs::path& p, std::string_view bytes) {
 namespace {
 
 Result spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd, const Env& env,
-             bool terminal, bool search) {
+             const RunOptions& options, bool search) {
     fs::path out = cwd / ".stdout", err = cwd / ".stderr";
+    bool terminal = options.terminal_err || options.terminal_out;
     int master = -1, slave = -1;
-    if (terminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+    if (terminal) {
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+        // Raw: the bytes the program writes arrive as written (no CR added before each LF).
+        termios mode;
+        if (::tcgetattr(slave, &mode) == 0) {
+            ::cfmakeraw(&mode);
+            ::tcsetattr(slave, TCSANOW, &mode);
+        }
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        if (options.memory_limit) {
+            rlimit limit{options.memory_limit, options.memory_limit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        }
         int in = ::open("/dev/null", O_RDONLY);
-        int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = terminal ? slave : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int o = options.terminal_out ? slave : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = options.terminal_err ? slave : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(in, 0), ::dup2(o, 1), ::dup2(e, 2);
         std::string bin = program;
         std::vector<char*> argv{bin.data()};
@@ -64,29 +79,45 @@ Result spawn(const std::string& program, const std::vector<std::string>& args, c
         ::_exit(127);
     }
     Result r;
+    std::string shown;  // what reached the terminal
     if (terminal) {
         ::close(slave);
         char buf[4096];
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) r.err.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<std::size_t>(n));
         ::close(master);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(out);
-    if (!terminal) r.err = slurp(err);
+    r.out = options.terminal_out ? shown : slurp(out);
+    r.err = options.terminal_err ? (options.terminal_out ? std::string() : shown) : slurp(err);
     return r;
 }
 
 }  // namespace
 
 Result run(const std::vector<std::string>& args, const fs::path& cwd, const Env& env, bool terminal) {
-    return spawn(oru_binary().string(), args, cwd, env, terminal, false);
+    RunOptions options;
+    options.env = env;
+    options.terminal_err = terminal;
+    return run(args, cwd, options);
+}
+
+Result run(const std::vector<std::string>& args, const fs::path& cwd, const RunOptions& options) {
+    return spawn(oru_binary().string(), args, cwd, options.env, options, false);
 }
 
 Result run_program(const std::vector<std::string>& argv, const fs::path& cwd) {
     std::vector<std::string> rest(argv.begin() + 1, argv.end());
-    return spawn(argv.front(), rest, cwd, {}, false, true);
+    return spawn(argv.front(), rest, cwd, {}, {}, true);
+}
+
+::testing::AssertionResult reopens(const fs::path& cwd, const fs::path& file) {
+    if (!fs::is_regular_file(cwd / file)) return ::testing::AssertionFailure() << file << " was not written";
+    Result r = run({"info", file.string()}, cwd);
+    if (r.status != 0 || !r.err.empty())
+        return ::testing::AssertionFailure() << file << " does not open again: " << describe(r);
+    return ::testing::AssertionSuccess();
 }
 
 std::string describe(const Result& r) { return "status " + std::to_string(r.status) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err; }

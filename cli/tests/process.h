@@ -1,6 +1,9 @@
 #pragma once
 // Running build/bin/oru as a process in a folder of the test's own, with a controlled environment,
 // and reading and writing the files around it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -24,6 +27,18 @@ using Env = std::map<std::string, std::string>;
 // Runs oru with these arguments in `cwd`, with an environment of PATH and `env` only, standard
 // input empty and standard output and error caught in files (or standard error on a terminal).
 Result run(const std::vector<std::string>& args, const std::filesystem::path& cwd, const Env& env = {}, bool terminal = false);
+
+struct RunOptions {
+    Env env;
+    bool terminal_err = false;          // standard error on a terminal
+    bool terminal_out = false;          // standard output on a terminal (raw: no line-end translation)
+    std::uint64_t memory_limit = 0;     // the address space the process may use (RLIMIT_AS); 0: no limit
+};
+Result run(const std::vector<std::string>& args, const std::filesystem::path& cwd, const RunOptions& options);
+
+// Every file the command line writes is opened again by it: `oru info` on the file exits with 0
+// and says nothing on standard error. For EXPECT_TRUE / ASSERT_TRUE.
+::testing::AssertionResult reopens(const std::filesystem::path& cwd, const std::filesystem::path& file);
 
 // Runs any program the same way (no terminal), PATH searched; for the peers the tests compare with.
 Result run_program(const std::vector<std::string>& argv, const std::filesystem::path& cwd);

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using oru::cli::test::describe;
+using oru::cli::test::reopens;
 using oru::cli::test::Env;
 using oru::cli::test::Result;
 using oru::cli::test::run;
@@ -72,7 +73,10 @@ TEST_F(Oru, TextConvertedToTextComesBackByteForByte) {
     auto r = oru(args);
     ASSERT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(r.err, "");
-    for (const auto& [name, bytes] : files) EXPECT_EQ(slurp(dir / "out" / name), bytes) << name;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(slurp(dir / "out" / name), bytes) << name;
+        EXPECT_TRUE(reopens(dir, fs::path("out") / name));
+    }
 }
 
 // Both info and text agree with the model read in this process from the same bytes.
@@ -117,7 +121,6 @@ TEST_F(Oru, InfoAndTextAgreeWithTheModel) {
 }
 
 TEST_F(Oru, MarkdownInfoAndTextAgreeWithTheModel) {
-    if (!oru::formats::markdown_available()) GTEST_SKIP() << "this build has no Markdown module";
     const std::string md = "# Title\n\nSome *emphasis* and `code`.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- one\n- two\n";
     spit(dir / "doc.md", md);
     auto formats = oru::formats::builtin_formats();
@@ -138,21 +141,16 @@ TEST_F(Oru, MarkdownInfoAndTextAgreeWithTheModel) {
 TEST_F(Oru, TextToMarkdownAndBack) {
     spit(dir / "in.txt", "First paragraph\r\nSecond one\r\n");
     auto r = oru({"convert", "in.txt", "out.md"});
-    if (!oru::formats::markdown_available()) {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "oru: This version of oru cannot write Markdown documents yet: nothing was written to \u201cout.md\u201d.\n");
-        EXPECT_FALSE(fs::exists(dir / "out.md"));
-        return;
-    }
     ASSERT_EQ(r.status, 0) << describe(r);
     EXPECT_EQ(slurp(dir / "out.md"), "First paragraph\n\nSecond one\n");  // a copy: UTF-8, line feeds
+    EXPECT_TRUE(reopens(dir, "out.md"));
     auto back = oru({"convert", "out.md", "back.txt"});
     ASSERT_EQ(back.status, 0) << describe(back);
     EXPECT_EQ(slurp(dir / "back.txt"), "First paragraph\r\nSecond one\r\n");
+    EXPECT_TRUE(reopens(dir, "back.txt"));
 }
 
 TEST_F(Oru, LossesAreListedAndStrictWritesNothing) {
-    if (!oru::formats::markdown_available()) GTEST_SKIP() << "this build has no Markdown module";
     spit(dir / "in.md", "# Title\n\nSome *text*.\n");
     spit(dir / "out.txt", "the old file\n");
     auto strict = oru({"convert", "--strict", "in.md", "out.txt"});
@@ -170,6 +168,7 @@ TEST_F(Oru, LossesAreListedAndStrictWritesNothing) {
     EXPECT_EQ(loose.status, 0) << describe(loose);
     EXPECT_NE(loose.err.find("will not keep: formatting ("), std::string::npos) << loose.err;
     EXPECT_EQ(slurp(dir / "out.txt"), "Title\r\nSome text.\r\n");
+    EXPECT_TRUE(reopens(dir, "out.txt"));
 }
 
 TEST_F(Oru, BatchIntoAFolder) {
@@ -179,20 +178,22 @@ TEST_F(Oru, BatchIntoAFolder) {
     EXPECT_EQ(r.status, 1) << describe(r);
     EXPECT_EQ(slurp(dir / "out" / "a.txt"), "alpha\n");
     EXPECT_EQ(slurp(dir / "out" / "b.TXT"), "beta\r\n");  // a name with the extension keeps it
-    EXPECT_EQ(r.err, "oru: \u201cmissing.txt\u201d could not be read from the device.\noru: Not converted: 1 of 3.\n");
+    EXPECT_TRUE(reopens(dir, "out/a.txt"));
+    EXPECT_TRUE(reopens(dir, "out/b.TXT"));
+    EXPECT_EQ(r.err, "oru: \u201cmissing.txt\u201d does not exist.\noru: Not converted: 1 of 3.\n");
     EXPECT_EQ(r.out, "");
 
     auto ok = oru({"convert", "--output-dir=out2", "-tmd", "a.txt"});
-    if (oru::formats::markdown_available()) {
-        EXPECT_EQ(ok.status, 0) << describe(ok);
-        EXPECT_EQ(slurp(dir / "out2" / "a.md"), "alpha\n");
-    }
+    EXPECT_EQ(ok.status, 0) << describe(ok);
+    EXPECT_EQ(slurp(dir / "out2" / "a.md"), "alpha\n");
+    EXPECT_TRUE(reopens(dir, "out2/a.md"));
     // Two inputs of the same name: the first is converted, the second is not written over it.
     fs::create_directories(dir / "sub");
     spit(dir / "sub" / "a.txt", "other\n");
     auto twice = oru({"convert", "-o", "out3", "--to", "txt", "a.txt", "sub/a.txt"});
     EXPECT_EQ(twice.status, 1);
     EXPECT_EQ(slurp(dir / "out3" / "a.txt"), "alpha\n");
+    EXPECT_TRUE(reopens(dir, "out3/a.txt"));
     EXPECT_EQ(twice.err, "oru: \u201cout3/a.txt\u201d would be written twice: \u201csub/a.txt\u201d was not converted.\n"
                          "oru: Not converted: 1 of 2.\n");
     // A folder that cannot be made.
@@ -255,20 +256,15 @@ TEST_F(Oru, UnreadableInputsExitWithOneAndTheirReason) {
         std::string message;
         std::string code;
     } cases[] = {
-        {"missing.txt", "\u201cmissing.txt\u201d could not be read from the device.", "io/read-failed"},
+        {"missing.txt", "\u201cmissing.txt\u201d does not exist.", "io/not-found"},
         {"folder.txt", "\u201cfolder.txt\u201d could not be read from the device.", "io/not-a-file"},
         {"binary.txt", "\u201cbinary.txt\u201d is not a DOCX or ODT document.", "unknown"},
         {"empty.docx", "\u201cempty.docx\u201d is empty.", "empty"},
         {"old.doc", "\u201cold.doc\u201d is an old Word document (.doc): save it as DOCX in Word first.", "legacy"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
-    // A ZIP header naming the main part and nothing else: a build without the DOCX adapter says so,
-    // one with it finds no archive behind the name.
-    if (oru::formats::readable(oru::session::Format::docx))
-        all.push_back({"report.docx", "\u201creport.docx\u201d could not be read: it may be damaged.", "opc/invalid-zip"});
-    else
-        all.push_back({"report.docx", "\u201creport.docx\u201d is a DOCX document: this version of oru cannot read it yet.",
-                       "format/unsupported"});
+    // A ZIP header naming the main part and nothing else: no archive behind the name.
+    all.push_back({"report.docx", "\u201creport.docx\u201d could not be read: it may be damaged.", "opc/invalid-zip"});
     for (const auto& c : all) {
         auto plain = oru({"convert", c.file, "out.txt"});
         EXPECT_EQ(plain.status, 1) << describe(plain);
@@ -279,9 +275,9 @@ TEST_F(Oru, UnreadableInputsExitWithOneAndTheirReason) {
             << verbose.err;
         EXPECT_FALSE(fs::exists(dir / "out.txt"));
     }
-    auto fr = oru({"info", "--lang", "fr", "missing.txt"});
+    auto fr = oru({"info", "--lang", "fr", "folder.txt"});
     EXPECT_EQ(fr.status, 1);
-    EXPECT_EQ(fr.err, "oru: «\u00a0missing.txt\u00a0» n’a pas pu être lu depuis l’appareil.\n");
+    EXPECT_EQ(fr.err, "oru: «\u00a0folder.txt\u00a0» n’a pas pu être lu depuis l’appareil.\n");
 }
 
 TEST_F(Oru, UnwritableOutputsExitWithOneAndLeaveNothing) {
@@ -289,23 +285,13 @@ TEST_F(Oru, UnwritableOutputsExitWithOneAndLeaveNothing) {
     auto r = oru({"convert", "-v", "in.txt", "no/such/folder/out.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "oru: \u201cno/such/folder/out.txt\u201d could not be written. (io/write-failed)");
-    if (oru::formats::readable(oru::session::Format::docx) && oru::formats::readable(oru::session::Format::odt)) {
-        // The packages fail at the device like any other file.
-        for (const char* out : {"no/such/folder/out.docx", "no/such/folder/out.odt"}) {
-            auto p = oru({"convert", "-v", "in.txt", out});
-            EXPECT_EQ(p.status, 1);
-            EXPECT_EQ(p.err.substr(0, p.err.find('\n')), "oru: \u201c" + std::string(out) + "\u201d could not be written. (io/write-failed)");
-        }
-        EXPECT_FALSE(fs::exists(dir / "no"));
-        return;
+    // The packages fail at the device like any other file.
+    for (const char* out : {"no/such/folder/out.docx", "no/such/folder/out.odt"}) {
+        auto p = oru({"convert", "-v", "in.txt", out});
+        EXPECT_EQ(p.status, 1);
+        EXPECT_EQ(p.err.substr(0, p.err.find('\n')), "oru: \u201c" + std::string(out) + "\u201d could not be written. (io/write-failed)");
     }
-    auto docx = oru({"convert", "in.txt", "out.docx"});
-    EXPECT_EQ(docx.status, 1);
-    EXPECT_EQ(docx.err, "oru: This version of oru cannot write DOCX documents yet: nothing was written to \u201cout.docx\u201d.\n");
-    auto odt = oru({"convert", "-v", "in.txt", "out.odt"});
-    EXPECT_EQ(odt.status, 1);
-    EXPECT_NE(odt.err.find("(format/unsupported)"), std::string::npos) << odt.err;
-    EXPECT_FALSE(fs::exists(dir / "out.docx") || fs::exists(dir / "out.odt"));
+    EXPECT_FALSE(fs::exists(dir / "no"));
 }
 
 // Converting a file onto itself is refused unless asked for with --force.
@@ -321,6 +307,7 @@ TEST_F(Oru, SameFileNeedsForce) {
     auto forced = oru({"convert", "--force", "in.txt", "in.txt"});
     EXPECT_EQ(forced.status, 0) << describe(forced);
     EXPECT_EQ(slurp(dir / "in.txt"), "one\ntwo\n");
+    EXPECT_TRUE(reopens(dir, "in.txt"));
     auto batch = oru({"convert", "-o", ".", "--to", "txt", "in.txt"});
     EXPECT_EQ(batch.status, 1);
 }
@@ -342,7 +329,7 @@ TEST_F(Oru, LanguageFromTheEnvironmentAndTheFlag) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         auto r = oru(args, c.env);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err.find("n’a pas pu être lu") != std::string::npos, c.french) << r.err;
+        EXPECT_EQ(r.err.find("n’existe pas") != std::string::npos, c.french) << r.err;
     }
     spit(dir / "doc.txt", "un deux\n");
     EXPECT_EQ(oru({"info", "--lang", "fr", "doc.txt"}).out,
@@ -367,12 +354,7 @@ TEST(OruCorpus, TextAndMarkdownFilesGoThroughText) {
     std::sort(files.begin(), files.end());
     int printed = 0;
     for (const auto& f : files) {
-        bool markdown = f.extension() == ".md";
         auto r = run({"text", f.string()}, tmp);
-        if (markdown && !oru::formats::markdown_available()) {
-            EXPECT_EQ(r.status, 1) << f;
-            continue;
-        }
         auto bytes = slurp(f);
         bool decodable = oru::text::decode(oru::as_bytes(bytes)).has_value();
         // A file the codec takes is printed; one it refuses gets the reason, never anything worse.

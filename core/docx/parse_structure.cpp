@@ -254,6 +254,7 @@ bool sdt_shape_ok(const xml::Node& sdt) {
 
 Run parseRun(const ParseContext& ctx, const xml::Node& r) {
     Run run;
+    run.form.node = r;
     run.attrs = all_attrs(r);
     for (const auto& c : r.children()) {
         if (!c.is_element()) continue;
@@ -334,6 +335,7 @@ Inlines parseInlines(const ParseContext& ctx, std::span<const xml::Node> nodes) 
 
 Paragraph parseParagraph(const ParseContext& ctx, const xml::Node& p) {
     Paragraph para;
+    para.form.node = p;
     for (const auto& a : p.attrs()) {
         if (a.name == "w14:paraId") para.paraId = std::string(a.value);
         else if (a.name == "w14:textId") para.textId = std::string(a.value);
@@ -353,6 +355,7 @@ Paragraph parseParagraph(const ParseContext& ctx, const xml::Node& p) {
 
 Table parseTable(const ParseContext& ctx, const xml::Node& tbl) {
     Table t;
+    t.form.node = tbl;
     int group = 0;
     bool rowsStarted = false;
     for (const auto& c : tbl.children()) {

@@ -201,6 +201,7 @@ struct Reader {
             ref.data = *data;
             ref.contentType = ct ? *ct : sniffImageType(*data);
             ref.rId = id;
+            ref.partName = target;
             return true;
         };
         Visitor v;
@@ -218,7 +219,7 @@ struct Reader {
             }
             if (d.svgRef && d.image) {
                 ImageRef svg;
-                if (image_of(*d.svgRef, svg)) d.image->svg = ImageRef::Svg{svg.data, "image/svg+xml", svg.rId};
+                if (image_of(*d.svgRef, svg)) d.image->svg = ImageRef::Svg{svg.data, "image/svg+xml", svg.rId, svg.partName};
             }
             if (d.chartRef) {
                 if (main) {

@@ -30,6 +30,8 @@ xml::Node renderRowProperties(RenderContext& ctx, const RowProperties& p);
 xml::Node renderSection(RenderContext& ctx, const Section& s);
 std::optional<xml::Node> renderSdtProperties(RenderContext& ctx, const SdtProperties& p);
 xml::Node renderDrawing(RenderContext& ctx, const Drawing& d);
+// Whether the drawing would be written as the element it was read from, ids and all.
+bool drawingAsRead(RenderContext& ctx, const Drawing& d);
 
 void renderBlocks(RenderContext& ctx, const Blocks& blocks, std::vector<xml::Node>& out);
 void renderInlines(RenderContext& ctx, const Inlines& inlines, std::vector<xml::Node>& out);

@@ -176,6 +176,14 @@ xml::Node rebuild(RenderContext& ctx, const Drawing& d) {
 
 }  // namespace
 
+bool drawingAsRead(RenderContext& ctx, const Drawing& d) {
+    if (!d.source || !d.read || !(d.fields == *d.read)) return false;
+    Patch p{ctx, d};
+    xml::Node copy = p.walk(*d.source, "");
+    bool sameRefs = p.sawEmbed == d.embedRef.has_value() && p.sawSvg == d.svgRef.has_value() && p.sawChart == d.chartRef.has_value();
+    return p.ok && sameRefs && copy == *d.source;
+}
+
 xml::Node renderDrawing(RenderContext& ctx, const Drawing& d) {
     bool unchanged = d.read && d.fields == *d.read;
     if (d.source && unchanged) {

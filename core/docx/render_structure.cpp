@@ -3,6 +3,7 @@
 
 #include "docx/render.h"
 #include "docx/schema_order.h"
+#include "docx/walk.h"
 #include "docx/xml_util.h"
 #include "omml/omml.h"
 #include "opc/errors.h"
@@ -82,7 +83,44 @@ xml::Node run_child(RenderContext& ctx, const RunChild& c) {
 
 }  // namespace
 
+namespace {
+
+// Whether every drawing of a run would be written as read: then the run's element, written as
+// read, names the same pictures and ids as the records.
+bool drawings_as_read(RenderContext& ctx, const Run& r) {
+    for (const auto& c : r.children)
+        if (const auto* d = std::get_if<Drawing>(&c); d && !drawingAsRead(ctx, *d)) return false;
+    return true;
+}
+
+bool drawings_as_read(RenderContext& ctx, const Inlines& inlines);
+
+bool drawings_as_read(RenderContext& ctx, const Blocks& blocks) {
+    bool ok = true;
+    visit(blocks, ConstVisitor{nullptr, nullptr, [&](const Drawing& d) { ok = ok && drawingAsRead(ctx, d); }});
+    return ok;
+}
+
+bool drawings_as_read(RenderContext& ctx, const Inlines& inlines) {
+    bool ok = true;
+    visit(inlines, ConstVisitor{nullptr, nullptr, [&](const Drawing& d) { ok = ok && drawingAsRead(ctx, d); }});
+    return ok;
+}
+
+// The paragraph ids inside an element written as read count as written.
+void note_para_ids(RenderContext& ctx, const xml::Node& n) {
+    if (!n.is_element()) return;
+    if (auto id = n.attr("w14:paraId")) ctx.paraIds.insert(std::string(*id));
+    for (const auto& c : n.children())
+        if (c.is_element() && (c.name() == "w:p" || c.name() == "w:tr" || c.name() == "w:tbl" || c.name() == "w:tc" ||
+                               c.name() == "w:sdt" || c.name() == "w:sdtContent"))
+            note_para_ids(ctx, c);
+}
+
+}  // namespace
+
 xml::Node renderRun(RenderContext& ctx, const Run& r) {
+    if (r.form.asRead && r.form.node && drawings_as_read(ctx, r)) return *r.form.node;
     ElementBuilder b("w:r");
     for (const auto& [k, v] : r.attrs) b.attr(k, v);
     if (r.rPr) b.child(*renderRunProperties(ctx, *r.rPr));
@@ -283,6 +321,10 @@ xml::Node generated_grid(RenderContext& ctx, const Table& t) {
 }  // namespace
 
 xml::Node renderParagraph(RenderContext& ctx, const Paragraph& p) {
+    if (p.form.asRead && p.form.node && drawings_as_read(ctx, p.children)) {
+        note_para_ids(ctx, *p.form.node);
+        return *p.form.node;
+    }
     ElementBuilder b("w:p");
     para_attrs(ctx, b, p.paraId, p.textId, p.attrs);
     if (p.pPr) b.child(renderParagraphProperties(ctx, *p.pPr));
@@ -292,6 +334,13 @@ xml::Node renderParagraph(RenderContext& ctx, const Paragraph& p) {
 }
 
 xml::Node renderTable(RenderContext& ctx, const Table& t) {
+    if (t.form.asRead && t.form.node) {
+        Blocks as{Block{t}};
+        if (drawings_as_read(ctx, as)) {
+            note_para_ids(ctx, *t.form.node);
+            return *t.form.node;
+        }
+    }
     ElementBuilder b("w:tbl");
     const xml::Node* rawPr = nullptr;
     const xml::Node* grid = nullptr;

@@ -61,6 +61,16 @@ struct SourceRef {
     bool operator==(const SourceRef&) const { return true; }
 };
 
+// The element a paragraph, run or table was read from, and whether to write that element again
+// instead of rendering the record: the save sets `asRead` on a record it found unchanged, so that
+// its XML keeps the form it was read in (attribute order, spelling, whitespace). Not part of a
+// record's value (equality ignores it).
+struct ReadForm {
+    std::optional<xml::Node> node;
+    bool asRead = false;
+    bool operator==(const ReadForm&) const { return true; }
+};
+
 // ---- properties ----
 
 struct ThemeColor {
@@ -251,9 +261,11 @@ struct ImageRef {
         Bytes data;
         std::string contentType = "image/svg+xml";
         std::string rId;
+        std::string partName;
         bool operator==(const Svg&) const = default;
     };
     std::optional<Svg> svg;
+    std::string partName;  // the part it was read from ("" for a new picture): written back under it
     bool operator==(const ImageRef&) const = default;
 };
 
@@ -318,6 +330,7 @@ struct Run {
     std::optional<RunProperties> rPr;
     std::vector<RunChild> children;
     AttrList attrs;  // attributes of "w:r" (revision ids)
+    ReadForm form;
     bool operator==(const Run&) const = default;
 };
 
@@ -405,6 +418,7 @@ struct Paragraph {
     Extras extras;
     OptStr paraId, textId;
     AttrList attrs;  // other attributes of "w:p" (revision ids)
+    ReadForm form;
     bool operator==(const Paragraph&) const = default;
 };
 
@@ -456,6 +470,7 @@ struct Table {
     std::optional<TableProperties> tblPr;
     std::vector<TableItem> rows;
     Extras extras;  // among them "w:tblGrid"
+    ReadForm form;
     bool operator==(const Table&) const = default;
 };
 

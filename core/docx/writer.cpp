@@ -12,6 +12,7 @@
 #include "docx/parts.h"
 #include "xml/parser.h"
 #include "docx/render.h"
+#include "docx/settle.h"
 #include "docx/walk.h"
 #include "docx/xml_util.h"
 #include "opc/package.h"
@@ -111,6 +112,46 @@ struct Writer {
         return transitional_type(last);
     }
 
+    // The id of the package's relationship to the main document: the source's, else "rId1".
+    std::string root_main_id() const {
+        if (opt.carry)
+            for (const auto& r : opt.carry->package.relsOf("/"))
+                if (!r.external() && opc::resolveTarget("/", r.Target) == opt.carry->documentPart) return r.Id;
+        return "rId1";
+    }
+
+    // The part a picture was read from, when the carried package holds it: written back there.
+    OptStr read_part(const std::string& partName) const {
+        if (partName.empty() || !opt.carry || !opt.carry->package.hasPart(partName)) return std::nullopt;
+        return partName;
+    }
+
+    // A part written for one read keeps the name it was read under, when that name is free.
+    std::string kept_name(const std::string& oldPart, const std::string& fixed) const {
+        if (oldPart.empty() || pkg.hasPart(oldPart)) return fixed;
+        return oldPart;
+    }
+
+    // The media type a part was read with, else the writer's own.
+    std::string type_as_read(const std::string& oldPart, std::string_view fallback) const {
+        if (opt.carry && !oldPart.empty())
+            if (auto ct = opt.carry->package.contentTypeOf(oldPart)) return *ct;
+        return std::string(fallback);
+    }
+
+    // The id the source's main document related a part with, unless a relationship written
+    // already has it; else the next free one (the allocator knows every source id, so a part new
+    // to the package never takes the id of one read).
+    std::string id_as_read(const std::string& mainOld, const std::string& oldPart, opc::RidAllocator& rid,
+                           const Relationships& taken) const {
+        if (opt.carry && !oldPart.empty())
+            for (const auto& r : opt.carry->package.relsOf(mainOld))
+                if (!r.external() && opc::resolveTarget(mainOld, r.Target) == oldPart &&
+                    std::none_of(taken.begin(), taken.end(), [&](const Relationship& x) { return x.Id == r.Id; }))
+                    return r.Id;
+        return rid.next();
+    }
+
     const RelEnvelope* envelope(const std::string& oldPart) const {
         if (!opt.envelopes || oldPart.empty()) return nullptr;
         auto it = opt.envelopes->find(oldPart);
@@ -119,10 +160,12 @@ struct Writer {
 
     // ---- media ----
 
-    std::string media_part_for(const Bytes& data, const std::string& contentType, const OptStr& fileName, bool& fresh) {
-        // Pictures share a part by their bytes; a picture given with a file name keeps its own part.
+    std::string media_part_for(const Bytes& data, const std::string& contentType, const OptStr& fileName, bool& fresh,
+                               const OptStr& wantedPart = std::nullopt) {
+        // Pictures share a part by their bytes; a picture given with a file name or read from a part
+        // keeps its own part (two parts of a source holding the same bytes stay two).
         for (const auto& [name, bytes] : media)
-            if (*bytes == data && (!fileName || name == "/word/media/" + *fileName)) {
+            if (*bytes == data && (wantedPart ? name == *wantedPart : !fileName || name == "/word/media/" + *fileName)) {
                 fresh = false;
                 return name;
             }
@@ -131,11 +174,13 @@ struct Writer {
         std::string ct = contentType.empty() ? sniffImageType(data) : contentType;
         if (fileName) file = *fileName;
         else file = "image" + std::to_string(++imageCounter) + "." + ext_for_type(ct);
-        std::string part = "/word/media/" + file;
+        std::string part = wantedPart ? *wantedPart : "/word/media/" + file;
         // A name already used for other bytes gets a free one.
         for (const auto& [name, bytes] : media)
             if (name == part) part = freePartName(pkg, part);
-        while (std::any_of(media.begin(), media.end(), [&](const auto& m) { return m.first == part; }))
+        // A new name also stays clear of the carried package's parts, which are copied in later.
+        while (std::any_of(media.begin(), media.end(), [&](const auto& m) { return m.first == part; }) ||
+               (!wantedPart && !fileName && opt.carry && opt.carry->package.hasPart(part)))
             part = "/word/media/image" + std::to_string(++imageCounter) + "." + ext_for_type(ct);
         media.emplace_back(part, &data);
         pkg.parts.set(part, std::make_shared<const Bytes>(data));
@@ -146,7 +191,8 @@ struct Writer {
     }
 
     // Relates the picture bytes from the story; reuses the story's id for the same bytes.
-    std::string relate_picture(Story& s, const Bytes& data, const std::string& ct, const OptStr& wanted, const OptStr& fileName) {
+    std::string relate_picture(Story& s, const Bytes& data, const std::string& ct, const OptStr& wanted, const OptStr& fileName,
+                               const OptStr& wantedPart = std::nullopt) {
         // The same bytes related already: the wanted id when it is one of them, else the first.
         const std::string* same = nullptr;
         for (const auto& [bytes, id] : s.pictureIds)
@@ -156,7 +202,7 @@ struct Writer {
             }
         if (same) return *same;
         bool fresh = false;
-        std::string part = media_part_for(data, ct, fileName, fresh);
+        std::string part = media_part_for(data, ct, fileName, fresh, wantedPart);
         std::string id;
         if (wanted && !s.ids.isUsed(*wanted)) {
             id = *wanted;
@@ -175,19 +221,26 @@ struct Writer {
         v.drawing = [&](Drawing& d) {
             if (d.image && !d.image->data.empty()) {
                 OptStr wanted = !d.image->rId.empty() ? OptStr(d.image->rId) : d.embedRef;
-                std::string id = relate_picture(s, d.image->data, d.image->contentType, wanted, std::nullopt);
+                std::string id = relate_picture(s, d.image->data, d.image->contentType, wanted, std::nullopt, read_part(d.image->partName));
                 d.embedRef = id;
                 d.image->rId = id;
                 if (d.image->svg && !d.image->svg->data.empty()) {
                     OptStr want = !d.image->svg->rId.empty() ? OptStr(d.image->svg->rId) : d.svgRef;
-                    std::string sid = relate_picture(s, d.image->svg->data, "image/svg+xml", want, std::nullopt);
+                    std::string sid = relate_picture(s, d.image->svg->data, "image/svg+xml", want, std::nullopt,
+                                                     read_part(d.image->svg->partName));
                     d.svgRef = sid;
                     d.image->svg->rId = sid;
                 }
             }
             if (d.chart) {
-                std::string part = "/word/charts/chart" + std::to_string(++chartCounter) + ".xml";
-                while (pkg.hasPart(part)) part = "/word/charts/chart" + std::to_string(++chartCounter) + ".xml";
+                // A chart read from a part goes back under its name; others are numbered.
+                std::string part;
+                if (OptStr was = read_part(d.chart->partName); was && !pkg.hasPart(*was)) part = *was;
+                else {
+                    part = "/word/charts/chart" + std::to_string(++chartCounter) + ".xml";
+                    while (pkg.hasPart(part) || (opt.carry && opt.carry->package.hasPart(part)))
+                        part = "/word/charts/chart" + std::to_string(++chartCounter) + ".xml";
+                }
                 std::string id;
                 if (d.chartRef && !s.ids.isUsed(*d.chartRef)) {
                     id = *d.chartRef;
@@ -426,14 +479,14 @@ Bytes Writer::run() {
     drawing_ids();
 
     const std::string mainOld = opt.carry ? opt.carry->documentPart : std::string();
-    // 8. pictures and charts of the main document
-    Story main = make_story("/word/document.xml", mainOld, *o.hyperlinks, "rImg");
+    // 8. pictures and charts of the main document (a carried main document keeps its part name)
+    Story main = make_story(mainOld.empty() ? "/word/document.xml" : mainOld, mainOld, *o.hyperlinks, "rImg");
     opc::RidAllocator chartIds(opc::RidAllocatorOptions{"rChart", 1, {}, {}});
     for (const auto& [id, img] : o.images.entries) {
         if (img.data.empty()) continue;
         bool fresh = false;
         std::string ct = img.contentType ? *img.contentType : sniffImageType(img.data);
-        std::string part = media_part_for(img.data, ct, img.fileName, fresh);
+        std::string part = media_part_for(img.data, ct, img.fileName, fresh, read_part(img.partName.value_or("")));
         main.ids.registerId(id);
         main.pictureIds[&img.data] = id;
         main.rels.push_back(Relationship{id, rel_type("image"), relativeTarget(main.part, part), std::nullopt});
@@ -466,17 +519,17 @@ Bytes Writer::run() {
     if (o.comments) {
         std::vector<Blocks*> b;
         for (auto& c : o.comments->comments) b.push_back(&c.body);
-        commentsStory = story_for("/word/comments.xml", old_of("comments"), b);
+        commentsStory = story_for(kept_name(old_of("comments"), "/word/comments.xml"), old_of("comments"), b);
     }
     if (o.footnotes) {
         std::vector<Blocks*> b;
         for (auto& n : o.footnotes->notes) b.push_back(&n.body);
-        footStory = story_for("/word/footnotes.xml", old_of("footnotes"), b);
+        footStory = story_for(kept_name(old_of("footnotes"), "/word/footnotes.xml"), old_of("footnotes"), b);
     }
     if (o.endnotes) {
         std::vector<Blocks*> b;
         for (auto& n : o.endnotes->notes) b.push_back(&n.body);
-        endStory = story_for("/word/endnotes.xml", old_of("endnotes"), b);
+        endStory = story_for(kept_name(old_of("endnotes"), "/word/endnotes.xml"), old_of("endnotes"), b);
     }
     std::vector<std::pair<std::string, Story>> hfStories;  // key -> story
     {
@@ -511,7 +564,7 @@ Bytes Writer::run() {
         RenderContext ctx{arena, &main.scope, {}};
         xml::Node root = renderDocument(ctx, doc);
         root = declareNamespaces(arena, root, doc.rootAttrs, true);
-        store(main, root, opc::CT::mainDocument);
+        store(main, root, type_as_read(mainOld, opc::CT::mainDocument));
     }
 
     // 12. side parts with relationships from the main document
@@ -522,16 +575,18 @@ Bytes Writer::run() {
     for (const auto& [k, h] : o.footers.entries) rid.registerId(k);
     for (const auto& r : main.rels) rid.registerId(r.Id);
     for (std::size_t n = 1; n <= o.customXml.size(); ++n) rid.registerId("rIdCx" + std::to_string(n));
+    if (opt.carry)
+        for (const auto& r : opt.carry->package.relsOf(mainOld)) rid.registerId(r.Id);
 
     std::vector<std::pair<std::string, std::string>> pairs{{"/", "/"}};
     if (!mainOld.empty()) pairs.emplace_back(mainOld, main.part);
     auto side = [&](const std::string& name, const std::string& file, std::string_view type, std::string_view ct,
                     const xml::Node& root, Story* story) {
-        std::string part = "/word/" + file;
-        main.rels.push_back(Relationship{rid.next(), rel_type(type), file, std::nullopt});
-        pkg.parts.set(part, std::make_shared<const Bytes>(to_bytes_of(root)));
-        pkg.contentTypes.overrides.set(part, std::string(ct));
         std::string old = old_of(name);
+        std::string part = kept_name(old, "/word/" + file);
+        main.rels.push_back(Relationship{id_as_read(mainOld, old, rid, main.rels), rel_type(type), relativeTarget(main.part, part), std::nullopt});
+        pkg.parts.set(part, std::make_shared<const Bytes>(to_bytes_of(root)));
+        pkg.contentTypes.overrides.set(part, type_as_read(old, ct));
         if (!old.empty()) {
             written.emplace_back(part, old, root);
             pairs.emplace_back(old, part);
@@ -550,29 +605,32 @@ Bytes Writer::run() {
     if (o.numbering) {
         RenderContext ctx{arena, nullptr, {}};
         side("numbering", "numbering.xml", "numbering", opc::CT::numbering, renderNumbering(ctx, *o.numbering), nullptr);
-        sideStories.push_back(plain_story("/word/numbering.xml", old_of("numbering")));
+        sideStories.push_back(plain_story(kept_name(old_of("numbering"), "/word/numbering.xml"), old_of("numbering")));
     }
     if (o.settings) {
         RenderContext ctx{arena, nullptr, {}};
         side("settings", "settings.xml", "settings", opc::CT::settings, renderSettings(ctx, *o.settings), nullptr);
-        sideStories.push_back(plain_story("/word/settings.xml", old_of("settings")));
+        sideStories.push_back(plain_story(kept_name(old_of("settings"), "/word/settings.xml"), old_of("settings")));
     }
     auto story_part = [&](Story& s, const xml::Node& root, std::string_view type, std::string_view ct, const std::string& id) {
         main.rels.push_back(Relationship{id, rel_type(type), relativeTarget(main.part, s.part), std::nullopt});
-        store(s, root, ct);
+        store(s, root, type_as_read(s.oldPart, ct));
         if (!s.oldPart.empty()) pairs.emplace_back(s.oldPart, s.part);
     };
     if (commentsStory) {
         RenderContext ctx{arena, &commentsStory->scope, {}};
-        story_part(*commentsStory, renderComments(ctx, *o.comments), "comments", opc::CT::comments, rid.next());
+        story_part(*commentsStory, renderComments(ctx, *o.comments), "comments", opc::CT::comments,
+                   id_as_read(mainOld, commentsStory->oldPart, rid, main.rels));
     }
     if (footStory) {
         RenderContext ctx{arena, &footStory->scope, {}};
-        story_part(*footStory, renderNotes(ctx, *o.footnotes), "footnotes", opc::CT::footnotes, rid.next());
+        story_part(*footStory, renderNotes(ctx, *o.footnotes), "footnotes", opc::CT::footnotes,
+                   id_as_read(mainOld, footStory->oldPart, rid, main.rels));
     }
     if (endStory) {
         RenderContext ctx{arena, &endStory->scope, {}};
-        story_part(*endStory, renderNotes(ctx, *o.endnotes), "endnotes", opc::CT::endnotes, rid.next());
+        story_part(*endStory, renderNotes(ctx, *o.endnotes), "endnotes", opc::CT::endnotes,
+                   id_as_read(mainOld, endStory->oldPart, rid, main.rels));
     }
     {
         std::size_t i = 0;
@@ -639,7 +697,14 @@ Bytes Writer::run() {
         if (from)
             for (const auto& r : from->relsOf(opt.carry->documentPart))
                 if (!r.external() && opc::resolveTarget(opt.carry->documentPart, r.Target) == item.partName) itemType = r.Type;
-        main.rels.push_back(Relationship{"rIdCx" + ns, itemType, relativeTarget(main.part, itemPart), std::nullopt});
+        std::string itemId = "rIdCx" + ns;
+        if (from && !item.partName.empty())
+            for (const auto& r : from->relsOf(opt.carry->documentPart))
+                if (!r.external() && opc::resolveTarget(opt.carry->documentPart, r.Target) == item.partName &&
+                    std::none_of(main.rels.begin(), main.rels.end(), [&](const Relationship& x) { return x.Id == r.Id; }))
+                    itemId = r.Id;
+        rid.registerId(itemId);
+        main.rels.push_back(Relationship{itemId, itemType, relativeTarget(main.part, itemPart), std::nullopt});
         if (opt.carry && !item.partName.empty()) pairs.emplace_back(item.partName, itemPart);
     }
 
@@ -685,10 +750,11 @@ Bytes Writer::run() {
     // package relationships: the main document first
     {
         opc::RidAllocator rootIds(opc::RidAllocatorOptions{"rId", 1, {}, rootRels});
-        Relationships list{Relationship{rootIds.claim("rId1"), rel_type("officeDocument"), "word/document.xml", std::nullopt}};
+        Relationships list{Relationship{rootIds.claim(root_main_id()), rel_type("officeDocument"), relativeTarget("/", main.part), std::nullopt}};
         list.insert(list.end(), rootRels.begin(), rootRels.end());
         pkg.rels.set("/", list);
     }
+    if (opt.carry) settleOnSource(pkg, opt.carry->package, pairs);
     opc::WriteOptions wo;
     wo.mtime = opt.mtime;
     return opc::write(pkg, wo);
@@ -734,7 +800,7 @@ void Writer::carry_parts(const std::vector<std::pair<std::string, std::string>>&
     for (const auto& [oldOwner, newOwner] : pairs) {
         Relationships* list = listFor(newOwner);
         opc::RidAllocator ids(opc::RidAllocatorOptions{"rId", 1, {}, *list});
-        if (newOwner == "/") ids.registerId("rId1");
+        if (newOwner == "/") ids.registerId(root_main_id());
         for (const auto& r : from.relsOf(oldOwner)) {
             bool hyperlink = r.Type.size() >= 10 && r.Type.substr(r.Type.size() - 10) == "/hyperlink";
             Relationship nr = r;
@@ -821,7 +887,8 @@ WriteOptions optionsFromRead(const ReadResult& r) {
     o.headers = r.headers;
     o.footers = r.footers;
     o.hyperlinks = r.hyperlinks;
-    for (const auto& [id, img] : r.images.entries) o.images.set(id, ImageInput{img.data, img.contentType, base_name(img.partName)});
+    for (const auto& [id, img] : r.images.entries)
+        o.images.set(id, ImageInput{img.data, img.contentType, base_name(img.partName), img.partName});
     o.customXml = r.customXml;
     o.carry = &r;
     o.envelopes = &r.envelopes;

@@ -17,6 +17,7 @@ struct ImageInput {
     Bytes data;
     OptStr contentType;
     OptStr fileName;
+    OptStr partName;  // the whole part name, for a picture written back where it was read
 };
 
 struct WriteOptions {

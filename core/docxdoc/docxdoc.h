@@ -51,6 +51,9 @@ struct SaveOptions {
     std::map<std::string, model::Position> ranges;
     // Block ids the editor marked as changed (besides records that are no longer the opened ones).
     std::set<std::string> changed;
+    // Written as a plain document (a ".docx" file): a macro-enabled source loses its macro project
+    // and its main document becomes a plain one. Otherwise a macro-enabled document stays one.
+    bool plainDocument = false;
 };
 
 struct SaveResult {

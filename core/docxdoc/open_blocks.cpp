@@ -90,10 +90,11 @@ model::BlockPtr Converter::paragraph(const docx::Paragraph& p) {
     a.props = paragraph_props(p);
     if (p.pPr && p.pPr->numPr && finite(p.pPr->numPr->numId) && *p.pPr->numPr->numId != 0) {
         std::string listId = numberText(*p.pPr->numPr->numId);
+        // A numbering definition has the levels 0 to 8; a reference past them shows at the last
+        // one, as no definition exists for it (and no writer downstream has to nest that deep).
         long long level = 0;
         const auto& ilvl = p.pPr->numPr->ilvl;
-        if (finite(ilvl) && *ilvl >= 0 && *ilvl == std::floor(*ilvl) && *ilvl < 2147483647.0)
-            level = static_cast<long long>(*ilvl);
+        if (finite(ilvl) && *ilvl >= 0 && *ilvl == std::floor(*ilvl)) level = *ilvl > 8 ? 8 : static_cast<long long>(*ilvl);
         a.list = model::ListRef{listId, level};
         long long& used = sh_.listLevels[listId];
         used = std::max(used, level + 1);
@@ -127,7 +128,9 @@ std::vector<model::BlockPtr> Converter::blocks(const docx::Blocks& list, const d
             continue;
         }
         const auto* unknown = std::get_if<docx::UnknownBlock>(&b.v);
-        if (unknown && !holdsContent(unknown->node)) {
+        // An embedded chunk (HTML, RTF, another document) keeps its content in a part of its own:
+        // it is content all the same, so it becomes an island that other formats report as lost.
+        if (unknown && !holdsContent(unknown->node) && unknown->node.name() != "w:altChunk") {
             pending.push_back(&b);
             continue;
         }

@@ -6,6 +6,7 @@
 #include "docx/xml_util.h"
 #include "docxdoc/open_internal.h"
 #include "model/model_json.h"
+#include "base/strings.h"
 
 namespace oru::docxdoc::detail {
 
@@ -15,13 +16,6 @@ std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 bool is_marker(const docx::Inline& in) {
@@ -135,7 +129,7 @@ Value Converter::runMarks(const docx::Run& r, const Value& link) const {
         if (p.vertAlign && *p.vertAlign == "subscript") m.emplace_back("sub", Value(true));
         if (p.font) m.emplace_back("font", Value(*p.font));
         if (finite(p.size)) m.emplace_back("size", Value(*p.size / 2));
-        if (p.color && lower(*p.color) != "auto") m.emplace_back("color", Value("#" + upper(*p.color)));
+        if (p.color && ascii_lower(*p.color) != "auto") m.emplace_back("color", Value("#" + upper(*p.color)));
         if (p.highlight && *p.highlight != "none") m.emplace_back("highlight", Value(*p.highlight));
         if (p.rStyle) m.emplace_back("charStyle", Value(*p.rStyle));
     }

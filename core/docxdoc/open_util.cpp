@@ -4,6 +4,7 @@
 
 #include "docx/xml_util.h"
 #include "docxdoc/open_internal.h"
+#include "base/strings.h"
 
 namespace oru::docxdoc::detail {
 
@@ -50,8 +51,7 @@ std::string languageTag(std::string_view v) {
         if (j - i < 2 || j - i > 8) return {};
         i = j;
     }
-    std::string lower;
-    for (char c : v) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = ascii_lower(v);
     if (lower == "zxx" || lower == "none" || lower == "und") return {};
     return std::string(v);
 }

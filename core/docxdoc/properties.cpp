@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "base/utf.h"
+#include "base/strings.h"
+#include "xml/entities.h"
 
 namespace oru::docxdoc {
 
@@ -123,17 +125,6 @@ std::optional<Found> find_element(std::string_view text, std::string_view local)
     return std::nullopt;
 }
 
-std::string escape(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
-
 // Sets the text of an element: replaced, expanded when empty, or inserted before `closing` (the
 // root's closing tag) as `fresh` + text + its closing tag. False when it is missing and not insertable.
 bool set_text(std::string& text, std::string_view local, const std::string& value, const std::string& fresh, const std::string& closeTag) {
@@ -142,16 +133,16 @@ bool set_text(std::string& text, std::string_view local, const std::string& valu
             std::string open = text.substr(f->open, f->openEnd - f->open);
             open = open.substr(0, open.size() - 2);
             while (!open.empty() && (open.back() == ' ')) open.pop_back();
-            text.replace(f->open, f->openEnd - f->open, open + ">" + escape(value) + "</" + f->name + ">");
+            text.replace(f->open, f->openEnd - f->open, open + ">" + xml::encode_text(value) + "</" + f->name + ">");
         } else {
-            text.replace(f->openEnd, f->close - f->openEnd, escape(value));
+            text.replace(f->openEnd, f->close - f->openEnd, xml::encode_text(value));
         }
         return true;
     }
     if (fresh.empty()) return false;
     std::size_t at = text.rfind(closeTag);
     if (at == std::string::npos) return false;
-    text.insert(at, fresh + escape(value) + "</" + fresh.substr(1, fresh.find_first_of(" >") - 1) + ">");
+    text.insert(at, fresh + xml::encode_text(value) + "</" + fresh.substr(1, fresh.find_first_of(" >") - 1) + ">");
     return true;
 }
 
@@ -168,8 +159,7 @@ bool editable(std::string_view text) {
     if (q == std::string_view::npos) return false;
     std::size_t q2 = decl.find(decl[q], q + 1);
     if (q2 == std::string_view::npos) return false;
-    std::string enc(decl.substr(q + 1, q2 - q - 1));
-    for (char& c : enc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string enc = ascii_lower(decl.substr(q + 1, q2 - q - 1));
     return enc == "utf-8" || enc == "utf8";
 }
 

@@ -1,6 +1,7 @@
-// Restoring untouched parts: the written package is read back, and each side part this save did
-// not change, whose media type is the same and whose source relationships all still exist, goes
-// back byte for byte with its relationships.
+// Restoring untouched parts: the written package is read back, and each part written from a
+// record equal to the one read, still under its own name with the same media type and with every
+// relationship of its source still there, goes back byte for byte. The records decide rather than
+// the bytes: writing a record renders it in the writer's own form, which a source rarely has.
 #include "docxdoc/restore.h"
 
 #include <algorithm>
@@ -11,46 +12,54 @@ namespace oru::docxdoc {
 
 namespace {
 
-// The part a main document relates with a type ending in "/" + suffix, or "".
-std::string related(const opc::Package& pkg, const std::string& main, const std::string& suffix) {
-    std::string end = "/" + suffix;
-    for (const auto& r : pkg.relsOf(main)) {
-        if (r.external() || r.Type.size() < end.size() || r.Type.compare(r.Type.size() - end.size(), end.size(), end) != 0)
-            continue;
-        return opc::resolveTarget(main, r.Target);
-    }
-    return {};
+template <typename T>
+void side(std::vector<std::string>& out, const SaveState& st, const char* name, const std::optional<T>& now,
+          const std::optional<T>& read, const std::string& part) {
+    if (!part.empty() && !st.changedParts.count(name) && now && read && *now == *read) out.push_back(part);
+}
+
+void stories(std::vector<std::string>& out, const docx::Ordered<docx::HeaderFooter>& now,
+             const docx::Ordered<docx::HeaderFooter>& read) {
+    for (const auto& [key, h] : now.entries)
+        if (const docx::HeaderFooter* was = read.find(key); was && !was->partName.empty() && *was == h)
+            out.push_back(was->partName);
 }
 
 }  // namespace
 
-Bytes restoreParts(const SaveState& st, Bytes written) {
-    const opc::Package& source = st.read.package;
+std::vector<std::string> untouchedParts(const SaveState& st, const docx::DocumentTree& tree, const docx::WriteOptions& wo) {
+    const docx::ReadResult& read = st.read;
+    std::vector<std::string> out;
+    if (tree == read.document) out.push_back(read.documentPart);
+    stories(out, wo.headers, read.headers);
+    stories(out, wo.footers, read.footers);
+    side(out, st, "styles", wo.styles, read.styles, read.stylesPart);
+    side(out, st, "settings", wo.settings, read.settings, read.settingsPart);
+    side(out, st, "numbering", wo.numbering, read.numbering, read.numberingPart);
+    side(out, st, "footnotes", wo.footnotes, read.footnotes, read.footnotesPart);
+    side(out, st, "endnotes", wo.endnotes, read.endnotes, read.endnotesPart);
+    side(out, st, "comments", wo.comments, read.comments, read.commentsPart);
+    return out;
+}
+
+Bytes restoreParts(const opc::Package& source, Bytes written, const std::vector<std::string>& untouched) {
     opc::Limits off{0, 0, 0, 0};
     opc::Package now = opc::read(written, off);
-    std::string newMain = opc::officeDocumentPart(now);
     bool replaced = false;
-    for (const char* suffix : {"styles", "settings", "numbering", "footnotes", "endnotes", "comments"}) {
-        // Changed parts stay as written (the styles patcher is not needed: styles are never changed here).
-        if (st.changedParts.count(suffix)) continue;
-        std::string from = related(source, st.read.documentPart, suffix);
-        std::string to = related(now, newMain, suffix);
-        if (from.empty() || to.empty() || !source.hasPart(from) || !now.hasPart(to)) continue;
-        if (source.contentTypeOf(from) != now.contentTypeOf(to)) continue;
-        const opc::Relationships& have = now.relsOf(to);
-        bool kept = true;
-        for (const auto& r : source.relsOf(from)) {
-            if (r.external()) continue;
-            kept = kept && std::any_of(have.begin(), have.end(), [&](const opc::Relationship& x) {
-                       return x.Id == r.Id && x.Type == r.Type && x.Target == r.Target && x.TargetMode == r.TargetMode;
-                   });
-        }
+    for (const std::string& name : untouched) {
+        opc::PartData bytes = source.partData(name);
+        opc::PartData have = now.partData(name);
+        if (!bytes || !have || *have == *bytes) continue;
+        if (source.contentTypeOf(name) != now.contentTypeOf(name)) continue;
+        // The source bytes name relationships by id: each must still lead where it led.
+        const opc::Relationships& rels = now.relsOf(name);
+        bool kept = std::all_of(source.relsOf(name).begin(), source.relsOf(name).end(), [&](const opc::Relationship& r) {
+            return std::any_of(rels.begin(), rels.end(), [&](const opc::Relationship& x) {
+                return x.Id == r.Id && x.Type == r.Type && x.Target == r.Target && x.TargetMode == r.TargetMode;
+            });
+        });
         if (!kept) continue;
-        opc::PartData bytes = source.partData(from);
-        if (now.partData(to) && bytes && *now.partData(to) == *bytes && have == source.relsOf(from)) continue;
-        now.parts.set(to, bytes);
-        if (source.relsOf(from).empty()) now.rels.erase(to);
-        else now.rels.set(to, source.relsOf(from));
+        now.parts.set(name, bytes);
         replaced = true;
     }
     if (!replaced) return written;

@@ -115,6 +115,39 @@ xml::Node swap_in(xml::Document& doc, const xml::Node& n, const std::map<const x
     return doc.el(n.name(), n.attrs(), kids);
 }
 
+// Records changed after the block writer ran (a text box patched in, a field end appended) are
+// rendered again rather than written as the elements they were read from.
+void render_again(docx::Inlines& inlines);
+void render_again(docx::Blocks& blocks) {
+    for (auto& b : blocks) {
+        if (auto* p = std::get_if<docx::Paragraph>(&b.v)) {
+            p->form.asRead = false;
+            render_again(p->children);
+        } else if (auto* t = std::get_if<docx::Table>(&b.v)) {
+            t->form.asRead = false;
+            for (auto& r : t->rows)
+                if (auto* row = std::get_if<docx::Row>(&r.v))
+                    for (auto& c : row->cells)
+                        if (auto* cell = std::get_if<docx::Cell>(&c.v)) render_again(cell->children);
+        } else if (auto* sdt = std::get_if<docx::BlockSdt>(&b.v)) {
+            render_again(sdt->children);
+        }
+    }
+}
+void render_again(docx::Inlines& inlines) {
+    for (auto& in : inlines)
+        std::visit(
+            [&](auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, docx::Run>) x.form.asRead = false;
+                else if constexpr (std::is_same_v<T, docx::Hyperlink> || std::is_same_v<T, docx::Change> ||
+                                   std::is_same_v<T, docx::InlineSdt> || std::is_same_v<T, docx::SmartTag> ||
+                                   std::is_same_v<T, docx::FldSimple>)
+                    render_again(x.children);
+            },
+            in.v);
+}
+
 // The fields left open after the body's paragraphs (begins less ends, never below 0).
 void field_depth(const docx::Inlines& inlines, int& depth) {
     for (const auto& in : inlines)
@@ -155,6 +188,7 @@ void close_fields(SaveState& st, docx::Blocks& body) {
         body.push_back(docx::Block{docx::Paragraph{}});
         last = &std::get<docx::Paragraph>(body.back().v);
     }
+    last->form.asRead = false;
     for (int i = 0; i < excess; ++i) {
         docx::Run r;
         docx::FldChar end;
@@ -202,16 +236,25 @@ SaveResult save(const model::Document& doc, const Origin& origin, const SaveOpti
     if (!story_unchanged(st, doc.stories.body, openedBody) || endsMoved || !boxSwaps.empty()) {
         tree.body = writeBlocks(st, doc.stories.body, openedBody);
         close_fields(st, tree.body);
+    } else {
+        // The body as read: its paragraphs and tables go back as the elements they were read from,
+        // whatever else of the document part changes.
+        for (auto& b : tree.body) {
+            if (auto* p = std::get_if<docx::Paragraph>(&b.v)) p->form.asRead = true;
+            else if (auto* t = std::get_if<docx::Table>(&b.v)) t->form.asRead = true;
+        }
     }
     if (finalSection && !doc.stories.body.empty()) tree.sectPr = finalSection;
 
     // Text box contents: every raw node holding a patched content is replaced by its copy.
     if (!boxSwaps.empty()) {
         docx::Visitor v;
+        bool patched = false;
         auto patch_node = [&](xml::Node& n) {
             bool hit = false;
             xml::Node copy = swap_in(*st.arena, n, boxSwaps, hit);
             if (hit) n = copy;
+            patched = patched || hit;
         };
         v.inlineNode = [&](docx::Inline& in) {
             if (auto* u = std::get_if<docx::UnknownInline>(&in.v)) patch_node(u->node);
@@ -228,9 +271,23 @@ SaveResult save(const model::Document& doc, const Origin& origin, const SaveOpti
         v.paragraph = [&](docx::Paragraph& p) {
             for (auto& e : p.extras) patch_node(e);
         };
-        docx::visit(tree.body, v);
-        for (auto& [key, h] : wo.headers.entries) docx::visit(h.body, v);
-        for (auto& [key, h] : wo.footers.entries) docx::visit(h.body, v);
+        // Block by block, so that a block holding a patched box is rendered again.
+        auto patch_blocks = [&](docx::Blocks& blocks) {
+            for (auto& b : blocks) {
+                patched = false;
+                docx::Blocks one{std::move(b)};
+                docx::visit(one, v);
+                b = std::move(one.front());
+                if (patched) {
+                    docx::Blocks again{std::move(b)};
+                    render_again(again);
+                    b = std::move(again.front());
+                }
+            }
+        };
+        patch_blocks(tree.body);
+        for (auto& [key, h] : wo.headers.entries) patch_blocks(h.body);
+        for (auto& [key, h] : wo.footers.entries) patch_blocks(h.body);
     }
 
     // Headers and footers.
@@ -276,14 +333,23 @@ SaveResult save(const model::Document& doc, const Origin& origin, const SaveOpti
     // The carried package, with its document properties brought up to date.
     docx::ReadResult carry;
     carry.package = updateProperties(st, read.package);
+    if (options.plainDocument) dropMacros(st, carry.package, read.documentPart);
     carry.documentPart = read.documentPart;
     carry.unmodelledParts = read.unmodelledParts;
+    // The side parts' names as read: the writer writes them back under those names and ids.
+    carry.stylesPart = read.stylesPart;
+    carry.numberingPart = read.numberingPart;
+    carry.settingsPart = read.settingsPart;
+    carry.commentsPart = read.commentsPart;
+    carry.footnotesPart = read.footnotesPart;
+    carry.endnotesPart = read.endnotesPart;
     wo.carry = &carry;
     wo.envelopes = &read.envelopes;
 
+    std::vector<std::string> untouched = untouchedParts(st, tree, wo);
     Bytes written = docx::write(tree, wo);
     SaveResult out;
-    out.bytes = restoreParts(st, std::move(written));
+    out.bytes = restoreParts(carry.package, std::move(written), untouched);
     out.losses = st.losses;
     return out;
 }

@@ -278,7 +278,9 @@ private:
             for (std::size_t k = from; k < to; ++k) anyText = anyText || ins[k]->type == InlineType::Text;
             bool sameProps = !anyText || sameMarks(marksOfRun(run->rPr), marks);
             if (same && sameProps) {
-                items_.push_back(Item{docx::Inline{*run}, link});
+                docx::Run as = *run;
+                as.form.asRead = true;  // written as the element it was read from
+                items_.push_back(Item{docx::Inline{std::move(as)}, link});
                 return;
             }
         }

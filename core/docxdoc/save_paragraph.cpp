@@ -143,7 +143,11 @@ docx::Paragraph writeParagraph(SaveState& st, const model::Block& p, const xml::
     const xml::Node* openedEnd = nullptr;
     if (auto it = st.origin.sectionEnds.find(p.id); it != st.origin.sectionEnds.end()) openedEnd = it->second;
     bool sameEnd = (!sectionEnd && !openedEnd) || (sectionEnd && openedEnd && *sectionEnd == *openedEnd);
-    if (sp && st.unchanged(p) && sameEnd) return *sp;
+    if (sp && st.unchanged(p) && sameEnd) {
+        docx::Paragraph same = *sp;
+        same.form.asRead = true;  // written as the element it was read from
+        return same;
+    }
 
     docx::Paragraph out;
     if (sp) {

@@ -107,6 +107,7 @@ inline constexpr const char* missingPicture = "an image whose picture the docume
 inline constexpr const char* svgNoFallback = "an SVG image without its PNG fallback, for Word before 2016";
 inline constexpr const char* markJoined = "a tracked paragraph mark joined into the paragraph after it, its change dropped";
 inline constexpr const char* rawAtEnd = "content kept as raw XML written at the end of its paragraph";
+inline constexpr const char* macrosDropped = "the macros, which a document without macros cannot hold";
 }  // namespace phrase
 
 // ---- the block writer (save_blocks.cpp) ----
@@ -148,5 +149,10 @@ void planComments(SaveState& st, docx::WriteOptions& wo);
 std::optional<docx::Section> prepareSections(SaveState& st);
 // New numbering for lists made in the editor; fills st.listIds. Returns the numbering to write.
 std::optional<docx::Numbering> prepareLists(SaveState& st);
+
+// ---- macros (save_macros.cpp) ----
+// For a save as a plain document: a macro-enabled main document gets the plain media type, and
+// the macro project with the parts it leads to leaves the package (with a loss phrase).
+void dropMacros(SaveState& st, opc::Package& pkg, const std::string& mainPart);
 
 }  // namespace oru::docxdoc

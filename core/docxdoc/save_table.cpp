@@ -69,7 +69,11 @@ docx::Blocks empty_paragraph() { return docx::Blocks{docx::Block{docx::Paragraph
 
 docx::Table writeTable(SaveState& st, const model::Block& t) {
     const docx::Table* s = src_table(t);
-    if (s && st.unchanged(t)) return *s;
+    if (s && st.unchanged(t)) {
+        docx::Table same = *s;
+        same.form.asRead = true;  // written as the element it was read from
+        return same;
+    }
     model::BlockPtr was = st.openedBlock(t.id);
     if (was && (!was->is_table() || src_table(*was) != s)) was = nullptr;
 

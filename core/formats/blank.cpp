@@ -11,6 +11,7 @@
 #include "odf/side_parts.h"
 #include "odt/odt.h"
 #include "opc/package.h"
+#include "xml/entities.h"
 
 namespace oru::formats {
 
@@ -21,19 +22,8 @@ constexpr int kHeadingSizes[6] = {32, 26, 24, 22, 22, 22};  // half-points
 // Spacing before a heading: the larger of 120 and 240 - 60 x (level - 1).
 int heading_before(int level) { return std::max(120, 240 - 60 * (level - 1)); }
 
-std::string escaped(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
-
 Bytes core_properties(std::string_view now) {
-    std::string stamp = escaped(now);
+    std::string stamp = xml::encode_text(now);
     std::string xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "

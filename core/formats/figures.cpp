@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/utf.h"
+#include "formats/macros.h"
 #include "model/node.h"
 
 namespace oru::formats {
@@ -163,6 +164,8 @@ std::vector<std::pair<std::string, std::size_t>> kept_islands(const model::Docum
     for (const auto& [key, story] : doc.stories.footers) k.story(story, false, true);
     for (const auto& [key, story] : doc.stories.notes) k.story(story, true, false);
     for (const auto& [key, story] : doc.stories.boxes) k.story(story, false, false);
+    // Macros are kept as they are too, though no story holds them.
+    if (std::size_t n = macro_projects(doc)) k.counts.emplace_back("macros", n);
     return std::move(k.counts);
 }
 

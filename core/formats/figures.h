@@ -28,7 +28,8 @@ std::size_t count_words(const model::Document& doc);
 // The kept content by island kind, in order of first occurrence, over every story: island blocks
 // and inline islands, except comments, islands whose preview carries a change, a log or a hidden
 // flag, note references that can be edited (in a notes story, or whose id names a notes story),
-// and page-number and page-count fields in headers and footers.
+// and page-number and page-count fields in headers and footers. Last, "macros" with the macro
+// projects of the package the document was opened from, when it has any.
 std::vector<std::pair<std::string, std::size_t>> kept_islands(const model::Document& doc);
 
 // The body as lines of UTF-8 text, one per paragraph (a table's cells in order, each of their

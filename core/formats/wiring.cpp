@@ -6,23 +6,20 @@
 #include "base/utf.h"
 #include "formats/blank.h"
 #include "formats/convert.h"
+#include "formats/macros.h"
 #include "text/codec.h"
 #include "text/document.h"
-#ifdef ORU_HAVE_MDDOC
 #include "mddoc/mddoc.h"
-#endif
 #include "docxdoc/docxdoc.h"
+#include "docxdoc/origin.h"
 #include "odtdoc/odtdoc.h"
+#include "odtdoc/origin.h"
 
 namespace oru::formats {
 
 namespace {
 
 using session::Format;
-
-[[noreturn, maybe_unused]] void unsupported(std::string_view what) {
-    throw Error("format/unsupported", std::string(what) + ": not built into this version");
-}
 
 std::string eol_text(text::Eol e) { return utf16_to_utf8(text::eol_chars(e)); }
 
@@ -32,6 +29,11 @@ text::TextFileDescription description_of(const session::TextFile& file) {
     for (text::Eol e : {text::Eol::crlf, text::Eol::lf, text::Eol::cr})
         if (eol_text(e) == file.eol) return {*encoding, e};
     throw Error("text/bad-request", "text: the end of line must be CR LF, LF or CR");
+}
+
+// Macros stay with their package: a copy in another format (or as text) leaves them out.
+void add_macro_loss(const model::Document& doc, session::LossRecord& losses) {
+    if (std::size_t n = macro_projects(doc)) losses.add("macros", static_cast<int>(n));
 }
 
 // The session's save options in the adapters' terms (their option records have the same shape).
@@ -53,6 +55,7 @@ public:
     Format kind() const override { return Kind; }
     session::Opened open(ByteView bytes, std::string_view name) override {
         auto opened = Open(bytes, name, OpenOptions{});
+        note_macros(*opened.doc, macro_projects(*opened.origin->read));
         return {opened.doc, opened.origin};
     }
     session::Saved save(const session::Document& doc, const session::Origin& origin,
@@ -68,20 +71,6 @@ using OdtAdapter = PackageAdapter<Format::odt, odtdoc::Origin, odtdoc::OpenOptio
                                   &odtdoc::open, &odtdoc::save>;
 
 }  // namespace
-
-bool markdown_available() {
-#ifdef ORU_HAVE_MDDOC
-    return true;
-#else
-    return false;
-#endif
-}
-
-bool readable(Format f) {
-    return f != Format::md || markdown_available();
-}
-
-bool writable(Format f) { return readable(f); }
 
 std::unique_ptr<session::Adapter> make_adapter(Format kind) {
     switch (kind) {
@@ -109,30 +98,23 @@ session::Formats builtin_formats() {
     };
     f.write_text = [](const session::Document& doc, const session::TextFile& file) {
         auto w = text::write_document(*model_of(doc), description_of(file));
+        add_macro_loss(*model_of(doc), w.losses);
         return session::TextWritten{std::move(w.bytes), std::move(w.losses)};
     };
     f.read_markdown = [](std::string_view s, const session::Document& blank) -> session::MarkdownRead {
-#ifdef ORU_HAVE_MDDOC
         auto r = mddoc::read(s, *model_of(blank));
         return {r.doc, std::move(r.losses)};
-#else
-        (void)s, (void)blank;
-        unsupported("md.read");
-#endif
     };
     f.write_markdown = [](const session::Document& doc) -> session::MarkdownWritten {
-#ifdef ORU_HAVE_MDDOC
         auto w = mddoc::write(*model_of(doc));
+        add_macro_loss(*model_of(doc), w.losses);
         return {std::move(w.text), std::move(w.losses)};
-#else
-        (void)doc;
-        unsupported("md.write");
-#endif
     };
     f.blank_docx = [](std::string_view now) { return blank_docx(now); };
     f.blank_odt = [] { return blank_odt(); };
     f.convert = [](const session::Document& doc, Format, const session::Document& blank) -> session::Converted {
         auto c = convert(*model_of(doc), *model_of(blank));
+        add_macro_loss(*model_of(doc), c.losses);
         return {c.doc, std::move(c.losses)};
     };
     f.format_of = [](const session::Document& doc) { return model_of(doc)->format == "odt" ? Format::odt : Format::docx; };

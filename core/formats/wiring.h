@@ -13,13 +13,6 @@
 
 namespace oru::formats {
 
-// Whether this build can read and write Markdown documents.
-bool markdown_available();
-// Whether this build can read documents of the format.
-bool readable(session::Format f);
-// Whether this build can write documents of the format.
-bool writable(session::Format f);
-
 // What the session's comment_ranges port hands to the same-format writers: comment island id ->
 // the anchor of a comment added in the editor over a range.
 using CommentRangeMap = std::map<std::string, model::Position>;

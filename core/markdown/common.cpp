@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/utf.h"
 #include "markdown/unicode_tables.h"
 
 namespace oru::markdown {
@@ -42,24 +43,6 @@ char32_t decodeBefore(std::string_view s, std::size_t pos) {
     char32_t cp = decodeAt(s, start, len);
     if (start + len != pos) return 0xFFFD;
     return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 namespace {
@@ -121,7 +104,7 @@ std::size_t decodeEntity(std::string_view s, std::size_t pos, std::string& out) 
         char32_t cp = value;
         if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         else if (cp >= 0x80 && cp <= 0x9F) cp = kC1[cp - 0x80];
-        appendUtf8(out, cp);
+        append_utf8(out, cp);
         return i + 1 - pos;
     }
     std::size_t start = i;
@@ -178,7 +161,7 @@ std::string normalizeUri(std::string_view s) {
             std::size_t len = 0;
             char32_t cp = decodeAt(s, i, len);
             std::string bytes;
-            appendUtf8(bytes, cp);
+            append_utf8(bytes, cp);
             for (unsigned char b : bytes) {
                 out += '%';
                 out += kHex[b >> 4];
@@ -213,7 +196,7 @@ std::string normalizeLabel(std::string_view s) {
         const Fold* end = kFolds + kFoldCount;
         const Fold* it = std::lower_bound(kFolds, end, cp, [](const Fold& f, char32_t v) { return f.cp < v; });
         if (it != end && it->cp == cp) out += it->utf8;
-        else appendUtf8(out, cp);
+        else append_utf8(out, cp);
         i += len;
     }
     return out;

@@ -12,7 +12,6 @@ namespace oru::markdown {
 char32_t decodeAt(std::string_view s, std::size_t pos, std::size_t& len);
 // The code point ending just before `pos` (pos > 0).
 char32_t decodeBefore(std::string_view s, std::size_t pos);
-void appendUtf8(std::string& out, char32_t cp);
 
 inline bool isAsciiPunct(unsigned char c) {
     return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) ||

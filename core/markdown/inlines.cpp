@@ -372,9 +372,14 @@ void InlineParser::parseOpenBracket(Node* block) {
     ++pos_;
     Node* node = text(std::string_view("["));
     block->appendChild(node);
+    pushBracket(node, start, false);
+}
+
+void InlineParser::pushBracket(Node* node, std::size_t index, bool image) {
     if (brackets_) brackets_->bracketAfter = true;
+    Bracket* below = brackets_ && brackets_->image ? brackets_->previousLink : brackets_;
     Bracket& b = bracketPool_.emplace_back();
-    b = Bracket{node, brackets_, delimiters_, start, false, true, false};
+    b = Bracket{node, brackets_, delimiters_, index, image, true, false, below};
     brackets_ = &b;
 }
 
@@ -385,10 +390,7 @@ void InlineParser::parseBang(Node* block) {
         ++pos_;
         Node* node = text(std::string_view("!["));
         block->appendChild(node);
-        if (brackets_) brackets_->bracketAfter = true;
-        Bracket& b = bracketPool_.emplace_back();
-        b = Bracket{node, brackets_, delimiters_, start + 1, true, true, false};
-        brackets_ = &b;
+        pushBracket(node, start + 1, true);
     } else {
         appendText(block, "!");
     }
@@ -574,12 +576,10 @@ void InlineParser::parseCloseBracket(Node* block) {
     tree_.recycle(opener->node);
     if (!isImage) {
         // No links in links: earlier link openers are dead. Once one is found already dead, all
-        // before it were deactivated together with it.
-        for (Bracket* b = brackets_; b; b = b->previous) {
-            if (b->image) continue;
-            if (!b->active) break;
-            b->active = false;
-        }
+        // before it were deactivated together with it. Image openers stay alive and are stepped
+        // over at once, so text with many of them stays linear.
+        Bracket* b = brackets_ && brackets_->image ? brackets_->previousLink : brackets_;
+        for (; b && b->active; b = b->previousLink) b->active = false;
     }
 }
 

@@ -40,7 +40,11 @@ private:
         Delimiter* previousDelimiter;
         std::size_t index;
         bool image, active, bracketAfter;
+        // The nearest link (not image) opener below this one: deactivating the link openers
+        // after a link skips the image openers in one step instead of walking over each.
+        Bracket* previousLink;
     };
+    void pushBracket(Node* node, std::size_t index, bool image);
 
     bool parseInline(Node* block);
     Node* text(std::string_view s);

@@ -172,7 +172,7 @@ void clear(Piece& p, int level) {
 
 class Nester {
 public:
-    Nester(markdown::Tree& tree, session::LossRecord& losses) : tree_(tree), losses_(losses) {}
+    Nester(markdown::Tree& tree, losses::LossRecord& losses) : tree_(tree), losses_(losses) {}
 
     // Appends the pieces to `parent` with the marks from `level` on, `before` and `after` being
     // the characters written just outside them. A mark that would not be read back where it
@@ -245,7 +245,7 @@ private:
     }
 
     markdown::Tree& tree_;
-    session::LossRecord& losses_;
+    losses::LossRecord& losses_;
 };
 
 // Leading and trailing white space (Unicode), so that emphasis never begins or ends with it.
@@ -366,7 +366,7 @@ bool runsOf(const Node* para, std::vector<Seen>& seen) {
 // is read again to be sure.
 bool readsBack(std::vector<Piece> pieces) {
     markdown::Tree scratch;
-    session::LossRecord ignored;
+    losses::LossRecord ignored;
     Node* para = scratch.make(NodeType::paragraph);
     scratch.root->appendChild(para);
     Nester(scratch, ignored).emit(para, pieces, kLink, 0, 0);

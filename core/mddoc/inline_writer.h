@@ -4,7 +4,7 @@
 // would read it back, and every mark or inline Markdown cannot hold counted as a loss.
 #include "markdown/node.h"
 #include "model/node.h"
-#include "session/losses.h"
+#include "losses/record.h"
 
 namespace oru::mddoc {
 
@@ -13,7 +13,7 @@ enum class InlineMode { paragraph, heading, cell };
 
 class InlineWriter {
 public:
-    InlineWriter(markdown::Tree& tree, session::LossRecord& losses) : tree_(tree), losses_(losses) {}
+    InlineWriter(markdown::Tree& tree, losses::LossRecord& losses) : tree_(tree), losses_(losses) {}
 
     // Adds the marks of a text inline that Markdown has no form for: underline, color, highlight,
     // font (other than a monospace one), size, subSup, charStyle.
@@ -24,7 +24,7 @@ public:
 
 private:
     markdown::Tree& tree_;
-    session::LossRecord& losses_;
+    losses::LossRecord& losses_;
 };
 
 }  // namespace oru::mddoc

@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "model/document.h"
-#include "session/losses.h"
+#include "losses/record.h"
 
 namespace oru::mddoc {
 
 struct ReadResult {
     model::DocPtr doc;
-    session::LossRecord losses;  // frontMatter, image, html, task, quote, rule
+    losses::LossRecord losses;  // frontMatter, image, html, task, quote, rule
 };
 
 // The blank document with its body replaced by the blocks of the Markdown text (ids "m1", "m2",
@@ -27,7 +27,7 @@ ReadResult read(std::string_view text, const model::Document& blank);
 
 struct WriteResult {
     std::string text;
-    session::LossRecord losses;  // underline, color, ..., emphasis, headers, footers, page
+    losses::LossRecord losses;  // underline, color, ..., emphasis, headers, footers, page
 };
 
 // The document's body as Markdown. Never fails on a valid document.

@@ -90,7 +90,7 @@ public:
         return model::create_document(std::move(options));
     }
 
-    session::LossRecord losses;
+    losses::LossRecord losses;
 
 private:
     std::string nextId() {
@@ -309,7 +309,7 @@ private:
 }  // namespace
 
 ReadResult read(std::string_view text, const model::Document& blank) {
-    session::LossRecord front;
+    losses::LossRecord front;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     if (auto rest = withoutFrontMatter(text)) {
         text = *rest;

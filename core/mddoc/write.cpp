@@ -56,7 +56,7 @@ public:
         return text;
     }
 
-    session::LossRecord losses;
+    losses::LossRecord losses;
 
 private:
     struct OpenList {

@@ -1,6 +1,8 @@
 #include "odf/package.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <set>
 
 #include "odf/errors.h"
 #include "odf/mimetype.h"
@@ -44,10 +46,13 @@ void checkLimit(double v, const char* name) {
 }
 
 // The three limits over the archive directory: run as the unzip filter, before an entry is inflated.
+// A second entry of a name already seen is refused too: which one a reader takes would decide the
+// content.
 struct LimitCheck {
     const Limits& limits;
     double count = 0;
     double total = 0;
+    std::unordered_set<std::string> names;
     void operator()(const zip::EntryInfo& e) {
         count += 1;
         if (limits.maxParts > 0 && count > limits.maxParts)
@@ -55,13 +60,36 @@ struct LimitCheck {
         total += static_cast<double>(e.originalSize);
         if (limits.maxUncompressed > 0 && total > limits.maxUncompressed)
             bomb("uncompressed payload exceeds limit", "maxUncompressed", limits.maxUncompressed, total, e.name);
-        if (limits.maxRatio > 0 && e.size > 0) {
+        if (limits.maxRatio > 0 && e.size > 0 && static_cast<double>(e.originalSize) > limits.ratioFloor) {
             double ratio = static_cast<double>(e.originalSize) / static_cast<double>(e.size);
             if (ratio > limits.maxRatio)
                 bomb("per-entry compression ratio exceeds limit", "maxRatio", limits.maxRatio, ratio, e.name);
         }
+        if (!names.insert(e.name).second)
+            throw ParseError("odf/parse-error/pkg", "pkg: duplicate entry " + e.name, {"pkg", e.name});
     }
 };
+
+// Whether the manifest lists the same paths as the manifest read (whose bytes are empty when there
+// was none): then those bytes describe the package as well as a new serialization would.
+bool sameEntries(const Manifest& m, const Bytes& asRead) {
+    if (asRead.empty()) return false;
+    Manifest read;
+    try {
+        read = manifest::parse(as_chars(asRead));
+    } catch (const Error&) {
+        return false;
+    }
+    std::set<std::string_view> a, b;
+    for (const auto& e : m.entries) a.insert(e.fullPath);
+    for (const auto& e : read.entries) b.insert(e.fullPath);
+    // The manifest's own entry and the mimetype's are not parts; writers differ in listing them.
+    for (auto* s : {&a, &b}) {
+        s->erase(MANIFEST_PATH);
+        s->erase(MIMETYPE_PATH);
+    }
+    return a == b;
+}
 
 }  // namespace
 
@@ -69,6 +97,7 @@ Package read(ByteView bytes, const Limits& limits) {
     checkLimit(limits.maxParts, "maxParts");
     checkLimit(limits.maxUncompressed, "maxUncompressed");
     checkLimit(limits.maxRatio, "maxRatio");
+    checkLimit(limits.ratioFloor, "ratioFloor");
     zip::Unzipped files;
     try {
         // First the directory alone: every limit is checked before anything is inflated.
@@ -94,6 +123,12 @@ Package read(ByteView bytes, const Limits& limits) {
     const Bytes* mf = files.find(MANIFEST_PATH);
     if (!mf) throw ParseError("odf/parse-error/pkg", "pkg: missing META-INF/manifest.xml", {"pkg", std::string(MANIFEST_PATH)});
     p.manifest = manifest::parse(as_chars(*mf));
+    // A package protected by a password: its content cannot be read without the key.
+    if (const ManifestEntry* content = p.manifest.find("content.xml"))
+        for (const auto& c : content->extras.children)
+            if (c.name() == "manifest:encryption-data")
+                throw ParseError("odf/parse-error/encrypted", "pkg: content.xml is encrypted", {"pkg", "content.xml"});
+    p.manifestAsRead = *mf;
     for (const auto& [name, data] : files.entries()) {
         if (name == MIMETYPE_PATH || name == MANIFEST_PATH || (!name.empty() && name.back() == '/')) continue;
         p.parts.set(name, data);
@@ -124,7 +159,9 @@ Bytes write(const Package& pkg, const WriteOptions& options) {
         if (name == MIMETYPE_PATH || name == MANIFEST_PATH) continue;
         files.push_back(zip::FileEntry::file(name, data));
     }
-    files.push_back(zip::FileEntry::file(std::string(MANIFEST_PATH), encodeText(manifest::serialize(pkg.manifest))));
+    files.push_back(zip::FileEntry::file(std::string(MANIFEST_PATH), sameEntries(pkg.manifest, pkg.manifestAsRead)
+                                                                          ? pkg.manifestAsRead
+                                                                          : encodeText(manifest::serialize(pkg.manifest))));
     try {
         return zip::zipSync(files, base);
     } catch (const Error& e) {

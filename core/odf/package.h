@@ -37,6 +37,9 @@ struct Package {
     std::string mimetype;
     Manifest manifest;
     PartMap parts;  // never holds the mimetype, the manifest or directory entries
+    // The manifest's bytes as read (empty for a new package): written again as they are while the
+    // manifest lists the same paths, whatever order or spelling a new serialization would give.
+    Bytes manifestAsRead;
 };
 
 // Each limit: a finite number >= 0, where 0 switches it off.
@@ -44,6 +47,11 @@ struct Limits {
     double maxParts = 4096;                // entries in the archive
     double maxUncompressed = 268435456.0;  // sum of the declared uncompressed sizes (256 MiB)
     double maxRatio = 200;                 // declared uncompressed / compressed size, per entry
+    // maxRatio applies only to entries declaring more than this (64 MiB). Repetitive text deflates
+    // far beyond 200:1 (our own writers' output of a few thousand equal lines does), and an entry
+    // below this size costs little memory; maxUncompressed bounds what all entries add up to. Above
+    // it, a small archive declaring a large share of that total is still refused on the ratio.
+    double ratioFloor = 67108864.0;
 };
 inline const Limits DEFAULT_LIMITS{};
 
@@ -54,6 +62,11 @@ struct WriteOptions {
 
 namespace package {
 
+// A package whose manifest gives content.xml encryption data (protected by a password) is a
+// ParseError "odf/parse-error/encrypted".
+// Limits: "odf/parse-error/zip-bomb"; two entries of one name: "odf/parse-error/pkg"; a broken or
+// ambiguous archive (overlapping entries, local headers that disagree): "odf/parse-error/pkg" with
+// the ZIP layer's message as cause.
 Package read(ByteView bytes, const Limits& limits = DEFAULT_LIMITS);
 Bytes write(const Package& package, const WriteOptions& options = {});
 // A package whose manifest holds only the root entry.

@@ -44,7 +44,7 @@ void keepRootAttrs(const xml::Node& root, Extras& extras) {
 }
 
 std::string finish(xml::Document& doc, const xml::Node& root, const SerializeOptions& options) {
-    return xml::serialize(declareNamespaces(doc, root, options.namespaces));
+    return xml::serialize(declareNamespaces(doc, root, options.namespaces), options.forbidden);
 }
 
 void elementChildren(const xml::Node& n, std::vector<StyleEntry>& out) {

@@ -17,6 +17,7 @@ namespace oru::odf {
 struct SerializeOptions {
     Version version = std::string(ODF_VERSION);  // nothing: no office:version
     NamespaceMap namespaces;                      // the source part's root declarations
+    std::size_t* forbidden = nullptr;             // when set, counts the characters XML forbids left out
 };
 
 struct Meta {

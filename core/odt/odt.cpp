@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "odf/as_read.h"
 #include "odf/errors.h"
 #include "odf/namespaces.h"
 #include "odf/root_attrs.h"
@@ -84,6 +85,8 @@ OdtDocument read(ByteView bytes, const ReadOptions& options) {
     doc.meta = std::move(side.meta);
     doc.settings = std::move(side.settings);
     doc.styles = std::move(side.styles);
+    doc.settingsAsRead = doc.settings;
+    doc.stylesAsRead = doc.styles;
 
     odf::XmlDocPtr xdoc = odf::parseXmlOrThrow(as_chars(*content), "content.xml", "odt");
     doc.keep.push_back(xdoc);
@@ -95,10 +98,12 @@ OdtDocument read(ByteView bytes, const ReadOptions& options) {
     for (const auto& a : root.attrs())
         if (a.name.substr(0, 6) != "xmlns:" && a.name != "xmlns" && a.name != "office:version") doc.contentRootAttrs.push_back(a);
     std::vector<AutoStyle> autos;
+    std::vector<xml::Node> autoElements;  // the element of each of autos
     std::vector<xml::Node> autoOther;
     std::vector<bool> autoOrder;
     std::vector<xml::Node> faces;
     bool afterBody = false;
+    doc.contentAsRead = root;
     for (const auto& c : root.children()) {
         if (!c.is_element()) continue;
         auto n = c.name();
@@ -111,6 +116,7 @@ OdtDocument read(ByteView bytes, const ReadOptions& options) {
                 if (!s.is_element()) continue;
                 if (s.name() == "style:style") {
                     autos.push_back(parseAutoStyle(s));
+                    autoElements.push_back(s);
                     autoOrder.push_back(true);
                 } else {
                     autoOther.push_back(s);
@@ -151,11 +157,18 @@ OdtDocument read(ByteView bytes, const ReadOptions& options) {
     for (bool isStyle : autoOrder) {
         if (isStyle) {
             AutoStyle& s = autos[si++];
-            if (dropped.count(s.name)) continue;
+            if (dropped.count(s.name)) {
+                doc.autoStyles.consumed.push_back({doc.autoStyles.order.size(), s.name, autoElements[si - 1]});
+                continue;
+            }
             doc.autoStyles.styles.push_back(std::move(s));
         } else {
             const xml::Node& o = autoOther[oi++];
-            if (o.name() == "text:list-style" && dropped.count(std::string(o.attr_or("style:name", "")))) continue;
+            std::string name(o.attr_or("style:name", ""));
+            if (o.name() == "text:list-style" && dropped.count(name)) {
+                doc.autoStyles.consumed.push_back({doc.autoStyles.order.size(), name, o});
+                continue;
+            }
             doc.autoStyles.extras.children.push_back(o);
         }
         doc.autoStyles.order.push_back(isStyle);
@@ -170,7 +183,10 @@ OdtDocument read(ByteView bytes, const ReadOptions& options) {
     countReferences(*body, faceRefs);
     for (const auto& f : faces) {
         std::string name(f.attr_or("style:name", ""));
-        if (resolver.monoFacesUsed.count(name) && !faceRefs.count(name)) continue;
+        if (resolver.monoFacesUsed.count(name) && !faceRefs.count(name)) {
+            doc.liftedFaces.push_back({doc.fontFaces.size(), name, f});
+            continue;
+        }
         doc.fontFaces.push_back(f);
     }
     // The typed lookups see every style as read, consumed ones included.
@@ -296,7 +312,7 @@ void writeHeaderFooters(xml::Document& x, const OdtDocument& input, odf::Styles&
 
 }  // namespace
 
-Bytes write(const OdtDocument& input, const WriteOptions& options) {
+Bytes write(const OdtDocument& input, const WriteOptions& options, WriteReport* report) {
     for (std::size_t i = 0; i < options.cleanup.size(); ++i) {
         bool dup = false;
         for (std::size_t j = 0; j < i; ++j) dup = dup || options.cleanup[j] == options.cleanup[i];
@@ -334,18 +350,19 @@ Bytes write(const OdtDocument& input, const WriteOptions& options) {
         for (const auto& c : styles->extras.children)
             if (c.name() == "office:font-face-decls")
                 for (const auto& f : c.children()) used.insert(std::string(f.attr_or("style:name", "")));
+    // Lifted styles and faces come back when something still names them: their names stay taken.
+    for (const auto& l : input.autoStyles.consumed) used.insert(l.name);
+    for (const auto& l : input.liftedFaces) used.insert(l.name);
     StyleRegistry registry(std::move(used));
 
     BodyWriter writer(x, registry, versions.content);
     std::vector<xml::Node> bodyNodes = writer.renderBody(input.body);
+    // What the written body names: nodes written as read still name the styles the reader lifted.
+    std::map<std::string, int> named;
+    for (const auto& n : bodyNodes) countReferences(n, named);
+    for (const auto& n : input.bodyOther) countReferences(n, named);
 
     std::vector<xml::Node> rootKids(input.contentLead);
-    std::vector<xml::Node> faces(input.fontFaces);
-    if (registry.hasFontFace()) faces.push_back(registry.renderFontFace(x));
-    if (!faces.empty()) {
-        std::vector<xml::Attr> fa(input.fontFaceExtras.attrs);
-        rootKids.push_back(x.el("office:font-face-decls", std::span<const xml::Attr>(fa), std::span<const xml::Node>(faces)));
-    }
     std::vector<xml::Node> autos;
     std::size_t si = 0, oi = 0;
     const auto& as = input.autoStyles;
@@ -359,14 +376,40 @@ Bytes write(const OdtDocument& input, const WriteOptions& options) {
         }
         return renderAutoStyle(x, c);
     };
-    for (bool isStyle : as.order) {
+    std::size_t ci = 0;
+    auto liftedBack = [&](std::size_t at) {
+        for (; ci < as.consumed.size() && as.consumed[ci].at <= at; ++ci)
+            if (named.count(as.consumed[ci].name)) autos.push_back(as.consumed[ci].element);
+    };
+    for (std::size_t k = 0; k < as.order.size(); ++k) {
+        liftedBack(k);
+        bool isStyle = as.order[k];
         if (isStyle && si < as.styles.size()) autos.push_back(autoStyleNode(as.styles[si++]));
         else if (!isStyle && oi < as.extras.children.size()) autos.push_back(as.extras.children[oi++]);
     }
+    liftedBack(as.consumed.empty() ? 0 : as.consumed.back().at);
     for (; si < as.styles.size(); ++si) autos.push_back(autoStyleNode(as.styles[si]));
     std::vector<xml::Node> generated = registry.render(x);
     autos.insert(autos.end(), generated.begin(), generated.end());
     for (; oi < as.extras.children.size(); ++oi) autos.push_back(as.extras.children[oi]);
+
+    for (const auto& a : autos) countReferences(a, named);
+    std::vector<xml::Node> faces;
+    std::size_t fi = 0;
+    auto facesBack = [&](std::size_t at) {
+        for (; fi < input.liftedFaces.size() && input.liftedFaces[fi].at <= at; ++fi)
+            if (named.count(input.liftedFaces[fi].name)) faces.push_back(input.liftedFaces[fi].element);
+    };
+    for (std::size_t k = 0; k < input.fontFaces.size(); ++k) {
+        facesBack(k);
+        faces.push_back(input.fontFaces[k]);
+    }
+    facesBack(input.liftedFaces.empty() ? 0 : input.liftedFaces.back().at);
+    if (registry.hasFontFace()) faces.push_back(registry.renderFontFace(x));
+    if (!faces.empty()) {
+        std::vector<xml::Attr> fa(input.fontFaceExtras.attrs);
+        rootKids.push_back(x.el("office:font-face-decls", std::span<const xml::Attr>(fa), std::span<const xml::Node>(faces)));
+    }
     if (!autos.empty()) rootKids.push_back(odf::buildElement(x, "office:automatic-styles", {}, autos));
 
     std::vector<xml::Node> bodyKids;
@@ -389,10 +432,16 @@ Bytes write(const OdtDocument& input, const WriteOptions& options) {
     root = odf::declareNamespaces(x, root, carried);
 
     odf::Package pkg = odf::package::empty(odf::CT::ODT);
-    odf::package::setPart(pkg, "content.xml", odf::encodeText(xml::serialize(root)), odf::CT::XML);
-    odf::Sidecars given{options.meta, options.settings, styles};
-    odf::Sidecars sourceRecords{input.meta, input.settings, input.styles};
-    odf::writeSidecars(pkg, source, given, sourceRecords, versions);
+    // A content that says what the source said goes back as the source's bytes.
+    const Bytes* sourceContent = source ? source->parts.find("content.xml") : nullptr;
+    if (sourceContent && input.contentAsRead && odf::sameAsRead(root, *input.contentAsRead))
+        odf::package::setPart(pkg, "content.xml", *sourceContent, odf::CT::XML);
+    else
+        odf::package::setPart(pkg, "content.xml", odf::encodeText(xml::serialize(root, report ? &report->forbidden : nullptr)),
+                              odf::CT::XML);
+    odf::Sidecars given{options.meta, options.settings ? options.settings : input.settings, styles};
+    odf::Sidecars sourceRecords{input.meta, input.settingsAsRead, input.stylesAsRead};
+    odf::writeSidecars(pkg, source, given, sourceRecords, versions, report ? &report->forbidden : nullptr);
     for (const auto& [path, bytes] : input.pictures) {
         bool bad = path.empty() || path.front() == '/' || path.back() == '/' || odf::isRegeneratedPart(path) ||
                    path == odf::MIMETYPE_PATH || path == odf::MANIFEST_PATH;

@@ -13,7 +13,11 @@ namespace oru::odt {
 inline constexpr std::string_view CT_ODT = odf::CT::ODT;
 
 OdtDocument read(ByteView bytes, const ReadOptions& options = {});
-Bytes write(const OdtDocument& document, const WriteOptions& options = {});
+// What a write had to leave out.
+struct WriteReport {
+    std::size_t forbidden = 0;  // characters XML 1.0 forbids, in the parts written anew
+};
+Bytes write(const OdtDocument& document, const WriteOptions& options = {}, WriteReport* report = nullptr);
 
 // A document with one empty paragraph.
 OdtDocument empty();

@@ -47,6 +47,7 @@ NodePtr BodyReader::parseNode(const xml::Node& el) {
     if (n == "table:table") return parseTable(el);
     if (n == "text:soft-page-break") {
         auto b = std::make_shared<SoftPageBreak>();
+        b->asRead.set(el);
         b->extras.attrs.assign(el.attrs().begin(), el.attrs().end());
         for (const auto& c : el.children())
             if (c.is_element()) b->extras.children.push_back(c);
@@ -59,6 +60,7 @@ NodePtr BodyReader::parseNode(const xml::Node& el) {
 
 NodePtr BodyReader::parseParagraph(const xml::Node& el, bool heading) {
     auto p = std::make_shared<Paragraph>(heading ? NodeType::heading : NodeType::paragraph);
+    p->asRead.set(el);
     for (const auto& a : el.attrs()) {
         if (a.name == "text:style-name") {
             p->styleName = std::string(a.value);
@@ -88,6 +90,7 @@ Runs BodyReader::parseRuns(const xml::Node& parent, bool inSpan, bool inLink, Ex
             out.push_back(parseSpan(c, inLink));
         } else if (n == "text:s") {
             auto s = std::make_shared<SpaceRun>();
+            s->asRead.set(c);
             for (const auto& a : c.attrs())
                 if (!(a.name == "text:c" && takeCount(a, s->count))) s->extras.attrs.push_back(a);
             for (const auto& k : c.children())
@@ -95,6 +98,7 @@ Runs BodyReader::parseRuns(const xml::Node& parent, bool inSpan, bool inLink, Ex
             out.push_back(s);
         } else if (n == "text:tab" || n == "text:line-break") {
             auto b = std::make_shared<BreakRun>(n == "text:tab" ? RunType::tab : RunType::line_break);
+            b->asRead.set(c);
             b->extras.attrs.assign(c.attrs().begin(), c.attrs().end());
             for (const auto& k : c.children())
                 if (k.is_element()) b->extras.children.push_back(k);
@@ -118,6 +122,7 @@ Runs BodyReader::parseRuns(const xml::Node& parent, bool inSpan, bool inLink, Ex
 
 RunPtr BodyReader::parseSpan(const xml::Node& el, bool inLink) {
     auto s = std::make_shared<SpanRun>();
+    s->asRead.set(el);
     for (const auto& a : el.attrs()) {
         if (a.name == "text:style-name")
             s->styleName = std::string(a.value);
@@ -147,6 +152,7 @@ RunPtr BodyReader::parseSpan(const xml::Node& el, bool inLink) {
 
 RunPtr BodyReader::parseLink(const xml::Node& el) {
     auto l = std::make_shared<LinkRun>();
+    l->asRead.set(el);
     bool otherType = false;
     for (const auto& a : el.attrs()) {
         if (a.name == "xlink:href") {
@@ -163,6 +169,7 @@ RunPtr BodyReader::parseLink(const xml::Node& el) {
 
 RunPtr BodyReader::parseFrame(const xml::Node& el) {
     auto f = std::make_shared<FrameRun>();
+    f->asRead.set(el);
     for (const auto& a : el.attrs()) {
         auto n = a.name;
         if (n == "text:anchor-type") f->anchorType = std::string(a.value);
@@ -226,6 +233,7 @@ RunPtr BodyReader::parseFrame(const xml::Node& el) {
 
 RunPtr BodyReader::parseNote(const xml::Node& el) {
     auto note = std::make_shared<NoteRun>();
+    note->asRead.set(el);
     for (const auto& a : el.attrs()) {
         if (a.name == "text:id") note->id = std::string(a.value);
         else if (a.name == "text:note-class") note->noteClass = a.value == "endnote" ? "endnote" : "footnote";
@@ -253,6 +261,7 @@ RunPtr BodyReader::parseNote(const xml::Node& el) {
 
 NodePtr BodyReader::parseList(const xml::Node& el, int level, const std::string& enclosingStyle) {
     auto l = std::make_shared<List>();
+    l->asRead.set(el);
     for (const auto& a : el.attrs()) {
         if (a.name == "text:style-name") l->styleName = std::string(a.value);
         else if (a.name == "text:continue-numbering") l->continueNumbering = std::string(a.value);
@@ -281,6 +290,7 @@ NodePtr BodyReader::parseList(const xml::Node& el, int level, const std::string&
             continue;
         }
         auto item = std::make_shared<ListItem>();
+        item->asRead.set(c);
         item->header = c.name() == "text:list-header";
         for (const auto& a : c.attrs()) {
             if (a.name == "text:start-value") item->startValue = std::string(a.value);
@@ -299,6 +309,7 @@ NodePtr BodyReader::parseList(const xml::Node& el, int level, const std::string&
 
 NodePtr BodyReader::parseSection(const xml::Node& el) {
     auto s = std::make_shared<Section>();
+    s->asRead.set(el);
     for (const auto& a : el.attrs()) {
         if (a.name == "text:name") s->name = std::string(a.value);
         else if (a.name == "text:style-name") s->styleName = std::string(a.value);
@@ -310,6 +321,7 @@ NodePtr BodyReader::parseSection(const xml::Node& el) {
 
 NodePtr BodyReader::parseTable(const xml::Node& el) {
     auto t = std::make_shared<Table>();
+    t->asRead.set(el);
     for (const auto& a : el.attrs()) {
         if (a.name == "table:name") t->name = std::string(a.value);
         else if (a.name == "table:style-name") t->styleName = std::string(a.value);
@@ -377,10 +389,12 @@ NodePtr BodyReader::parseTable(const xml::Node& el) {
         t->grid = true;
         for (auto& r : t->rows) {
             auto row = std::make_shared<Row>(*r);
+            row->asRead.keep(r->asRead);
             for (auto& c : row->cells) {
                 if (c->covered) continue;
                 ++styles_.consumed[*c->styleName];
                 auto cell = std::make_shared<Cell>(*c);
+                cell->asRead.keep(c->asRead);
                 cell->styleName.reset();
                 c = cell;
             }
@@ -396,6 +410,7 @@ NodePtr BodyReader::parseTable(const xml::Node& el) {
 
 std::shared_ptr<const Row> BodyReader::parseRow(const xml::Node& el) {
     auto r = std::make_shared<Row>();
+    r->asRead.set(el);
     odf::BoundOptions bound;
     bound.module = "row";
     bound.label = "number-rows-repeated";
@@ -418,6 +433,7 @@ std::shared_ptr<const Row> BodyReader::parseRow(const xml::Node& el) {
 
 std::shared_ptr<const Cell> BodyReader::parseCell(const xml::Node& el) {
     auto c = std::make_shared<Cell>();
+    c->asRead.set(el);
     c->covered = el.name() == "table:covered-table-cell";
     auto vt = el.attr("office:value-type");
     std::string_view typed;

@@ -22,6 +22,26 @@ namespace oru::odt {
 using odf::Extras;
 using odf::KeepAlive;
 
+// The element a node was read from, written back as it stands while the node is the very one the
+// reader made. Copying a node makes a new node (an edit starts from a copy), so the link is not
+// copied: a copy is always rendered from its fields.
+class AsRead {
+public:
+    AsRead() = default;
+    AsRead(const AsRead&) noexcept {}
+    AsRead& operator=(const AsRead&) noexcept {
+        element_.reset();
+        return *this;
+    }
+    void set(const xml::Node& element) { element_ = element; }
+    // For the reader's own copies (the cells of a grid it lifts): the link of `other` kept.
+    void keep(const AsRead& other) { element_ = other.element_; }
+    const xml::Node* get() const { return element_ ? &*element_ : nullptr; }
+
+private:
+    std::optional<xml::Node> element_;
+};
+
 // ---- runs (inside paragraphs, headings, spans and links) ----
 
 enum class RunType { text, span, space, tab, line_break, link, frame, note, element };
@@ -30,6 +50,7 @@ struct Run {
     explicit Run(RunType t) : type(t) {}
     virtual ~Run() = default;
     const RunType type;
+    AsRead asRead;  // text runs have none: their text is their form
 };
 using RunPtr = std::shared_ptr<const Run>;
 using Runs = std::vector<RunPtr>;
@@ -120,6 +141,7 @@ struct BodyNode {
     explicit BodyNode(NodeType t) : type(t) {}
     virtual ~BodyNode() = default;
     const NodeType type;
+    AsRead asRead;
 };
 using NodePtr = std::shared_ptr<const BodyNode>;
 using Nodes = std::vector<NodePtr>;
@@ -143,6 +165,7 @@ struct ListItem {
     bool header = false;                    // text:list-header
     Nodes children;
     Extras extras;
+    AsRead asRead;
     // startValue as a number when it is all digits
     std::optional<std::int64_t> startNumber() const;
 };
@@ -179,6 +202,7 @@ struct Cell {
     std::int64_t repeated = 1, colSpan = 1, rowSpan = 1;
     Nodes children;
     Extras extras;
+    AsRead asRead;
 };
 
 struct Row {
@@ -186,6 +210,7 @@ struct Row {
     std::int64_t repeated = 1;
     std::vector<std::shared_ptr<const Cell>> cells;
     Extras extras;
+    AsRead asRead;
 };
 
 struct Table : BodyNode {
@@ -222,12 +247,22 @@ const T* as(const RunPtr& r) {
 
 // ---- the document ----
 
+// An element the reader lifted into flags and left out of the tree (a style or font face), with
+// its place: the number of kept entries that stood before it. The writer puts it back there when
+// what it writes still names it (a node written as read does).
+struct Lifted {
+    std::size_t at = 0;
+    std::string name;
+    xml::Node element;
+};
+
 struct AutoStyles {
     std::vector<AutoStyle> styles;  // not consumed into flags
     Extras extras;                  // other children (list styles not consumed, ...)
     // Source order: true takes the next of styles, false the next of extras.children; what the
     // order does not reach is written after it.
     std::vector<bool> order;
+    std::vector<Lifted> consumed;  // places counted in `order`
 };
 
 // The content of one header or footer of a master page in styles.xml (read option
@@ -248,8 +283,13 @@ struct OdtDocument {
     std::optional<odf::Meta> meta;
     std::optional<odf::Settings> settings;
     std::optional<odf::Styles> styles;
+    // settings and styles as read: a write whose records still say the same puts the source's
+    // bytes back.
+    std::optional<odf::Settings> settingsAsRead;
+    std::optional<odf::Styles> stylesAsRead;
     AutoStyles autoStyles;
     std::vector<xml::Node> fontFaces;  // style:font-face elements of content.xml still needed
+    std::vector<Lifted> liftedFaces;   // the others, places counted in fontFaces
     Extras fontFaceExtras;             // attributes of office:font-face-decls
     // What content.xml holds beside the modelled parts: root attributes other than namespace
     // declarations and office:version, root children other than the font faces, automatic styles
@@ -265,6 +305,9 @@ struct OdtDocument {
     std::optional<ListStyles> listStyles;        // read option listStyles
     std::optional<SectionStyles> sectionStyles;  // read option sectionStyles
     std::map<std::string, Bytes> pictures;  // on write: part path -> image bytes to add
+    // The root of content.xml as read: a write that comes to the same tree puts the part's bytes
+    // back as they were.
+    std::optional<xml::Node> contentAsRead;
     KeepAlive keep;
 };
 

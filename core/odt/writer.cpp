@@ -35,6 +35,7 @@ std::vector<xml::Node> BodyWriter::renderBody(const Nodes& nodes) {
 }
 
 xml::Node BodyWriter::renderNode(const BodyNode& node) {
+    if (const xml::Node* e = node.asRead.get()) return *e;
     switch (node.type) {
         case NodeType::paragraph:
         case NodeType::heading:
@@ -74,6 +75,7 @@ void BodyWriter::renderRuns(const Runs& runs, std::vector<xml::Node>& out) {
 }
 
 xml::Node BodyWriter::renderRun(const Run& run) {
+    if (const xml::Node* e = run.asRead.get()) return *e;
     switch (run.type) {
         case RunType::text:
             return doc_.text(static_cast<const TextRun&>(run).value);
@@ -219,6 +221,10 @@ xml::Node BodyWriter::renderList(const List& l) {
     addKept(attrs, l.extras);
     std::vector<xml::Node> kids;
     for (const auto& item : l.items) {
+        if (const xml::Node* e = item->asRead.get()) {
+            kids.push_back(*e);
+            continue;
+        }
         std::vector<OwnedAttr> a;
         opt(a, "text:start-value", item->startValue);
         opt(a, "xml:id", item->id);
@@ -242,6 +248,7 @@ xml::Node BodyWriter::renderSection(const Section& s) {
 }
 
 xml::Node BodyWriter::renderCell(const Cell& c, bool grid) {
+    if (const xml::Node* e = c.asRead.get()) return *e;
     std::vector<OwnedAttr> attrs;
     if (c.styleName)
         attrs.push_back({"table:style-name", *c.styleName});
@@ -314,6 +321,7 @@ xml::Node BodyWriter::renderTable(const Table& t) {
     std::size_t nextBreak = 0;
     auto rowNode = [&](std::size_t i) {
         const Row& r = *t.rows[i];
+        if (const xml::Node* e = r.asRead.get()) return *e;
         std::vector<OwnedAttr> a;
         opt(a, "table:style-name", r.styleName);
         if (r.repeated > 1) a.push_back({"table:number-rows-repeated", std::to_string(r.repeated)});

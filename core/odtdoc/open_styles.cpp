@@ -2,6 +2,7 @@
 // styles.xml, list kinds, master pages named by block styles, pictures as assets, languages.
 #include "odt/picture.h"
 #include "odtdoc/open_context.h"
+#include "base/strings.h"
 
 namespace oru::odtdoc::detail {
 
@@ -9,13 +10,6 @@ namespace {
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 void addStyles(const std::vector<odf::StyleEntry>& entries, StyleTable& table, std::map<std::string, odt::AutoStyle>* defaults) {
     for (const auto& e : entries) {
@@ -51,7 +45,7 @@ std::optional<std::string> languageTag(std::optional<std::string_view> language,
     if (l.size() < 2 || l.size() > 3) return std::nullopt;
     for (char c : l)
         if (!isLetter(c)) return std::nullopt;
-    auto low = lower(l);
+    auto low = ascii_lower(l);
     if (low == "zxx" || low == "und") return std::nullopt;
     std::string tag(l);
     if (country) {

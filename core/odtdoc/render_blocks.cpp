@@ -125,6 +125,12 @@ std::shared_ptr<odt::List> listShell(RenderContext& ctx, const std::string& list
     return l;
 }
 
+// A list style has ten levels; a paragraph deeper than that is written at the tenth, which keeps
+// the nesting (and this recursion) bounded whatever level the document holds.
+constexpr std::int64_t kDeepestLevel = 9;
+
+std::int64_t nestingOf(const model::Block& b) { return std::min(b.list->level, kDeepestLevel); }
+
 // Consecutive paragraphs of one list as nested list nodes, from `i` while they belong to listId at
 // a level of at least `level`.
 odt::NodePtr buildList(RenderContext& ctx, const std::vector<Item>& items, std::size_t& i, const std::string& listId,
@@ -132,14 +138,14 @@ odt::NodePtr buildList(RenderContext& ctx, const std::vector<Item>& items, std::
     auto list = listShell(ctx, listId, level);
     while (i < items.size()) {
         const model::Block* b = items[i].block;
-        if (!b->list || b->list->listId != listId || b->list->level < level) break;
+        if (!b->list || b->list->listId != listId || nestingOf(*b) < level) break;
         auto item = std::make_shared<odt::ListItem>();
-        if (b->list->level == level) {
+        if (nestingOf(*b) == level) {
             item->children.push_back(items[i].node);
             ++i;
             // Deeper paragraphs right after it nest inside the same item.
             if (i < items.size() && items[i].block->list && items[i].block->list->listId == listId &&
-                items[i].block->list->level > level)
+                nestingOf(*items[i].block) > level)
                 item->children.push_back(buildList(ctx, items, i, listId, level + 1));
         } else {
             item->children.push_back(buildList(ctx, items, i, listId, level + 1));

@@ -16,6 +16,8 @@ namespace oru::odtdoc {
 
 namespace {
 
+const std::string kForbiddenLoss = "control characters that the file cannot hold, left out";
+
 bool sameMap(const model::StoryMap& map, const Origin& origin, const std::string& prefix) {
     std::size_t opened = 0;
     for (const auto& [path, blocks] : origin.stories)
@@ -66,7 +68,8 @@ SaveResult save(const model::Document& doc, const Origin& origin, const SaveOpti
     odt::OdtDocument out = *origin.read;
     odt::WriteOptions wo;
     wo.keepVersion = true;
-    wo.meta = updatedMeta(origin.read->meta, options, countDocument(doc));
+    // A package without meta.xml is not given one: nothing in the edit needs it.
+    if (origin.read->meta || !origin.read->package) wo.meta = updatedMeta(origin.read->meta, options, countDocument(doc));
 
     std::set<std::string> used = usedStyleNames(origin);
     RenderContext body(doc, origin, options, used);
@@ -113,7 +116,11 @@ SaveResult save(const model::Document& doc, const Origin& origin, const SaveOpti
     result.losses = body.losses;
     for (const auto& l : side.losses)
         if (std::find(result.losses.begin(), result.losses.end(), l) == result.losses.end()) result.losses.push_back(l);
-    result.bytes = odt::write(out, wo);
+    odt::WriteReport written;
+    result.bytes = odt::write(out, wo, &written);
+    // Text holding characters XML cannot carry (read from references, or pasted) loses them.
+    if (written.forbidden > 0 && std::find(result.losses.begin(), result.losses.end(), kForbiddenLoss) == result.losses.end())
+        result.losses.push_back(kForbiddenLoss);
     return result;
 }
 

@@ -39,6 +39,15 @@ struct UnmodelledPart {
     friend bool operator==(const UnmodelledPart&, const UnmodelledPart&) = default;
 };
 
+// The content types and relationship parts as an archive held them: the records read from them,
+// and their bytes. write() puts the bytes back for every record still equal to the one they gave,
+// so a package saved without a change to them keeps them as they were, whitespace and order alike.
+struct SourceForms {
+    std::optional<ContentTypes> contentTypes;
+    PartData contentTypesBytes;
+    OrderedMap<std::pair<Relationships, PartData>> rels;  // owner -> list read, bytes
+};
+
 class Package;
 std::vector<UnmodelledPart> trackUnmodelledParts(const Package& pkg, const std::function<void(const Package&)>& work);
 
@@ -63,6 +72,10 @@ public:
         return contentTypes::lookup(contentTypes, partName);
     }
 
+    // What the archive this package was read from held (null for a package built in memory).
+    // Not part of the package's value: equality ignores it.
+    std::shared_ptr<const SourceForms> source;
+
     // Same content types, parts (names, order and bytes) and relationships.
     friend bool operator==(const Package& a, const Package& b);
 
@@ -78,6 +91,11 @@ struct Limits {
     std::uint64_t maxUncompressed = 268435456;  // running total of declared uncompressed sizes (256 MiB)
     double maxRatio = 200;                      // declared size / compressed size of one entry (compressed > 0)
     std::uint64_t maxDepth = 1000;              // element nesting of ".xml", ".rels" and ".vml" parts
+    // maxRatio applies only to entries declaring more than this (64 MiB). Repetitive text deflates
+    // far beyond 200:1 (our own writers' output of a few thousand equal lines does), and an entry
+    // below this size costs little memory; maxUncompressed bounds what all entries add up to. Above
+    // it, a small archive declaring a large share of that total is still refused on the ratio.
+    std::uint64_t ratioFloor = 64u << 20;
 };
 using ReadOptions = Limits;
 
@@ -90,14 +108,17 @@ struct WriteOptions {
 };
 
 // Archive bytes to a package. Limits: ParseError "opc/zip-bomb" (checked from the archive's
-// directory before the entry is inflated), "opc/xml-too-deep"; a broken archive "opc/invalid-zip"
-// (with the ZIP layer's error as cause); "opc/missing-content-types", "opc/invalid-content-types",
+// directory before the entry is inflated), "opc/xml-too-deep"; two entries naming one part, compared
+// case-insensitively as part names are: "opc/duplicate-part"; a broken or ambiguous archive
+// "opc/invalid-zip" (with the ZIP layer's error as cause); "opc/missing-content-types", "opc/invalid-content-types",
 // "opc/content-types-bad-root", "opc/invalid-rels", "opc/relationships-bad-root".
 Package read(ByteView bytes, const ReadOptions& options = {});
 
 // A package to archive bytes: "[Content_Types].xml", one relationship part per owner with a
 // non-empty list (map order), then the parts (map order), all deflated: at the default level, except
 // parts still holding the bytes read() gave them, which keep the deflated data of the archive read.
+// A package read from an archive writes its content types and relationship lists that equal those
+// read as the bytes read.
 // Failures are RenderError "opc/render-content-types", "opc/render-rels" or "opc/zip-failed".
 Bytes write(const Package& pkg, const WriteOptions& options = {});
 

@@ -2,9 +2,11 @@
 // in the ZIP reader's filter, from the central directory, before an entry's data is inflated; the
 // nesting check runs on the raw text of every XML part before any parser builds a tree from it.
 #include <string>
+#include <unordered_map>
 
 #include "opc/package.h"
 #include "opc/source_bytes.h"
+#include "opc/source_forms.h"
 #include "zip/zip.h"
 
 namespace oru::opc {
@@ -26,11 +28,21 @@ bool isXmlEntry(std::string_view name) {
     return endsWithNoCase(name, ".xml") || endsWithNoCase(name, ".rels") || endsWithNoCase(name, ".vml");
 }
 
-// Checks each entry against the limits as the ZIP reader meets it in the directory.
+// Part names are equal when they are equal as case-insensitive ASCII strings.
+std::string foldedName(std::string_view name) {
+    std::string s(name);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Checks each entry against the limits as the ZIP reader meets it in the directory, and refuses a
+// second entry for a part name already seen: which one a reader takes would decide the content.
 struct EntryLimits {
     const Limits& limits;
     std::uint64_t count = 0;
     std::uint64_t total = 0;
+    std::unordered_map<std::string, std::string> seen;  // folded name -> the entry's name
 
     bool operator()(const zip::EntryInfo& e) {
         ++count;
@@ -41,11 +53,17 @@ struct EntryLimits {
         if (limits.maxUncompressed && (total > limits.maxUncompressed || total < e.originalSize))
             throw ParseError("opc/zip-bomb", "OPC: uncompressed payload exceeds limit",
                              {{"limit", "maxUncompressed"}, {"max", limits.maxUncompressed}, {"actual", total}});
-        if (limits.maxRatio > 0 && e.size > 0) {
+        if (limits.maxRatio > 0 && e.size > 0 && e.originalSize > limits.ratioFloor) {
             double ratio = static_cast<double>(e.originalSize) / static_cast<double>(e.size);
             if (ratio > limits.maxRatio)
                 throw ParseError("opc/zip-bomb", "OPC: per-entry compression ratio exceeds limit",
                                  {{"limit", "maxRatio"}, {"max", limits.maxRatio}, {"name", e.name}, {"ratio", ratio}});
+        }
+        if (e.name.empty() || e.name.back() != '/') {  // folders are no parts
+            auto [it, fresh] = seen.emplace(foldedName(e.name), e.name);
+            if (!fresh)
+                throw ParseError("opc/duplicate-part", "OPC: entries " + it->second + " and " + e.name + " name the same part",
+                                 {{"partName", e.name}, {"other", it->second}});
         }
         return true;
     }
@@ -122,6 +140,7 @@ Package read(ByteView bytes, const ReadOptions& limits) {
             pkg.parts.set("/" + name, detail::sourcePartData(data, files.raw(name)));
         }
     }
+    detail::keepSourceForms(pkg, files);
     return pkg;
 }
 

@@ -25,20 +25,35 @@ std::string entryName(std::string_view partName) {
     return std::string(!partName.empty() && partName.front() == '/' ? partName.substr(1) : partName);
 }
 
+zip::FileEntry fromSource(std::string name, const PartData& data) {
+    return zip::FileEntry::file(std::move(name), *data, {}, detail::sourceRaw(data));
+}
+
 }  // namespace
 
 Bytes write(const Package& pkg, const WriteOptions& options) {
     zip::FileMap files;
     files.reserve(pkg.parts.size() + pkg.rels.size() + 1);
-    try {
-        files.push_back(zip::FileEntry::file("[Content_Types].xml", to_bytes(contentTypes::serialize(pkg.contentTypes))));
-    } catch (const std::exception&) {
-        throw RenderError("opc/render-content-types", "OPC: failed to serialize [Content_Types].xml", {},
-                          std::current_exception());
+    const SourceForms* source = pkg.source.get();
+    if (source && source->contentTypes && source->contentTypesBytes && *source->contentTypes == pkg.contentTypes) {
+        files.push_back(fromSource("[Content_Types].xml", source->contentTypesBytes));
+    } else {
+        try {
+            files.push_back(zip::FileEntry::file("[Content_Types].xml", to_bytes(contentTypes::serialize(pkg.contentTypes))));
+        } catch (const std::exception&) {
+            throw RenderError("opc/render-content-types", "OPC: failed to serialize [Content_Types].xml", {},
+                              std::current_exception());
+        }
     }
     for (const auto& [owner, list] : pkg.rels) {
         if (list.empty()) continue;
         std::string path = relsPathFor(owner);
+        // A list as read goes back as read (its part was found where relsPathFor puts it).
+        const auto* read = source ? source->rels.find(owner) : nullptr;
+        if (read && read->second && read->first == list) {
+            files.push_back(fromSource(path, read->second));
+            continue;
+        }
         try {
             files.push_back(zip::FileEntry::file(path, to_bytes(relationships::serialize(list))));
         } catch (const std::exception&) {

@@ -15,6 +15,7 @@
 #include "base/bytes.h"
 #include "session/format.h"
 #include "session/losses.h"
+#include "session/reasons.h"
 
 namespace oru::session {
 
@@ -132,6 +133,9 @@ struct RenameAnswer {
 struct Host {
     std::function<bool()> write_back;  // whether files can be written back through handles
     std::function<void(const FileItem&, std::function<void(std::optional<ReadFile>)>)> read;  // nullopt: failed
+    // After a failed read, a reason more precise than `read` when the device knows one: `missing`
+    // (there is no such file) or `memory`. Nothing, or an empty member: `read`.
+    std::function<std::optional<Reason>(const FileItem&)> read_failure;
     std::function<void(const Handle&, const Bytes&, std::function<void(bool ok)>)> save;
     // nullopt: failed
     std::function<void(const std::string& name, const Bytes&, std::string_view mime,

@@ -2,24 +2,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 
 #include "base/error.h"
 #include "i18n/number.h"
 #include "session/file_names.h"
 #include "session/sniff.h"
+#include "base/strings.h"
 
 namespace oru::session {
 
 namespace {
-
-std::string join(const std::vector<std::string>& items, std::string_view sep) {
-    std::string out;
-    for (const auto& s : items) {
-        if (!out.empty()) out += sep;
-        out += s;
-    }
-    return out;
-}
 
 bool is_markdown_name(std::string_view name) {
     return ends_with_ignoring_case(name, ".md") || ends_with_ignoring_case(name, ".markdown");
@@ -27,13 +20,16 @@ bool is_markdown_name(std::string_view name) {
 
 bool is_text_name(std::string_view name) { return is_markdown_name(name) || ends_with_ignoring_case(name, ".txt"); }
 
-// The code of the error an adapter threw, or the fallback when it carries none.
+// The code of the error an adapter threw, or the fallback when it carries none. Running out of
+// memory is not a fault of the file: it has a code of its own.
 template <typename F>
 auto with_code(const std::string& fallback, F&& f) -> std::variant<decltype(f()), std::string> {
     try {
         return f();
     } catch (const Error& e) {
         return e.code().empty() ? fallback : e.code();
+    } catch (const std::bad_alloc&) {
+        return std::string(kOutOfMemory);
     } catch (const std::exception&) {
         return fallback;
     }
@@ -115,7 +111,7 @@ std::variant<Loaded, ReadFailure> Session::read_document(ByteView bytes, const s
     if (sniffed.format) {
         Format f = *sniffed.format;
         auto opened = with_code("format/unreadable", [&] { return adapter(f).open(bytes, name.value_or("")); });
-        if (auto* code = std::get_if<std::string>(&opened)) return ReadFailure{Reason::damaged, *code};
+        if (auto* code = std::get_if<std::string>(&opened)) return ReadFailure{open_failure_reason(*code), *code};
         auto& o = std::get<Opened>(opened);
         return Loaded{f, f, o.doc, o.origin, std::nullopt, {}};
     }
@@ -134,7 +130,11 @@ std::variant<Loaded, ReadFailure> Session::read_document(ByteView bytes, const s
     }
 
     std::optional<Decoded> decoded;
-    if (ports_.formats.decode_text) decoded = ports_.formats.decode_text(bytes);
+    if (ports_.formats.decode_text) {
+        auto d = with_code("format/unreadable", [&] { return ports_.formats.decode_text(bytes); });
+        if (auto* code = std::get_if<std::string>(&d)) return ReadFailure{open_failure_reason(*code), *code};
+        decoded = std::get<std::optional<Decoded>>(std::move(d));
+    }
     if (!decoded) return ReadFailure{sniffed.reason, std::nullopt};
 
     bool markdown = is_markdown_name(file_name);
@@ -152,7 +152,7 @@ std::variant<Loaded, ReadFailure> Session::read_document(ByteView bytes, const s
         }
         return l;
     });
-    if (auto* code = std::get_if<std::string>(&loaded)) return ReadFailure{Reason::damaged, *code};
+    if (auto* code = std::get_if<std::string>(&loaded)) return ReadFailure{open_failure_reason(*code), *code};
     return std::get<Loaded>(std::move(loaded));
 }
 
@@ -222,9 +222,11 @@ void Session::open_item(const FileItem& item, Done done) {
         return;
     }
     auto item_name = item.name;
-    ports_.host.read(item, [this, item_name, done](std::optional<ReadFile> file) {
+    ports_.host.read(item, [this, item, item_name, done](std::optional<ReadFile> file) {
         if (!file) {
-            report(Reason::read, item_name);
+            // The device may know more than "could not be read": a file that does not exist.
+            std::optional<Reason> why = ports_.host.read_failure ? ports_.host.read_failure(item) : std::nullopt;
+            report(why.value_or(Reason::read), item_name);
             done(false);
             return;
         }
@@ -289,7 +291,7 @@ void Session::confirm_save(const Document& doc, const std::optional<std::string>
                            std::function<void(Prepared)> go) {
     auto prepared = with_code("format/edit-unsupported", [&] { return prepare(state_.format, doc, false, author); });
     if (auto* code = std::get_if<std::string>(&prepared)) {
-        report(Reason::unsaveable, state_.name, *code);
+        report(save_failure_reason(*code), state_.name, *code);
         done(false);
         return;
     }
@@ -406,7 +408,7 @@ void Session::save_copy(Format f, Done done) {
     Document doc = ports_.editor.doc();
     auto prepared = with_code("format/edit-unsupported", [&] { return prepare(f, doc, true, std::nullopt); });
     if (auto* code = std::get_if<std::string>(&prepared)) {
-        report(Reason::unsaveable, state_.name, *code);
+        report(save_failure_reason(*code), state_.name, *code);
         done(false);
         return;
     }

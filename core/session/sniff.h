@@ -1,7 +1,8 @@
 #pragma once
 // Deciding the format of a file from its bytes, never from its name. A ZIP archive whose first
 // entry is "mimetype" holding the OpenDocument text type is odt; another ZIP that holds the name
-// "word/document.xml" anywhere is docx; everything else is refused with a reason.
+// "word/document.xml" anywhere is docx; everything else is refused with a reason (an ODT template
+// and a Word document protected by a password among them).
 #include <cstdint>
 #include <optional>
 
@@ -16,7 +17,8 @@ inline constexpr std::uint64_t kMaxFileBytes = 104857600;
 
 struct Sniffed {
     std::optional<Format> format;  // docx or odt
-    Reason reason = Reason::unknown;  // when there is no format: size, empty, legacy, rtf, unknown, package
+    // When there is no format: size, empty, legacy, encrypted, rtf, unknown, odt_template, package.
+    Reason reason = Reason::unknown;
 };
 
 Sniffed sniff(ByteView bytes);

@@ -63,7 +63,7 @@ public:
     }
 
     std::vector<std::u16string> lines;
-    session::LossRecord losses;
+    losses::LossRecord losses;
 
 private:
     void block(const Block& b) {
@@ -214,7 +214,7 @@ bool holds_content(const model::BlockList& story) {
 
 }  // namespace
 
-void add_outside_body_losses(const model::Document& doc, session::LossRecord& losses) {
+void add_outside_body_losses(const model::Document& doc, losses::LossRecord& losses) {
     for (const auto& [key, story] : doc.stories.headers)
         if (holds_content(story)) losses.add("headers");
     for (const auto& [key, story] : doc.stories.footers)

@@ -5,7 +5,7 @@
 
 #include "base/bytes.h"
 #include "model/document.h"
-#include "session/losses.h"
+#include "losses/record.h"
 #include "text/codec.h"
 
 namespace oru::text {
@@ -18,7 +18,7 @@ model::DocPtr read_document(std::u16string_view text, const model::Document& bla
 
 struct Written {
     Bytes bytes;
-    session::LossRecord losses;
+    losses::LossRecord losses;
 };
 
 // The document's body as lines of text in the description's encoding and end of line, and the
@@ -28,6 +28,6 @@ Written write_document(const model::Document& doc, const TextFileDescription& de
 
 // What a format that keeps only the body loses around it: headers and footers that hold anything,
 // and page settings other than one A4 section with 1417-twip margins ("headers", "footers", "page").
-void add_outside_body_losses(const model::Document& doc, session::LossRecord& losses);
+void add_outside_body_losses(const model::Document& doc, losses::LossRecord& losses);
 
 }  // namespace oru::text

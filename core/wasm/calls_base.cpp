@@ -2,13 +2,13 @@
 // bytes cross the boundary unchanged.
 #include "base/error.h"
 #include "wasm/dispatch.h"
-#include "wasm/version.h"
+#include "base/version.h"
 
 namespace oru::bridge {
 namespace {
 
 Registration version("core.version", [](std::string_view) {
-    return std::string("{\"version\":") + json_quote(kCoreVersion) + "}";
+    return std::string("{\"version\":") + json_quote(kVersion) + "}";
 });
 
 Registration echo("core.echo", [](std::string_view in) { return std::string(in); });

@@ -45,7 +45,7 @@ model::DocPtr document_of(const Value& handle) {
     return model::document_from_json(model::parse_json(r.bytes));
 }
 
-Value losses_json(const session::LossRecord& losses) {
+Value losses_json(const losses::LossRecord& losses) {
     Value::Array out;
     for (const auto& e : losses.entries()) {
         Value::Array names;

@@ -17,31 +17,12 @@
 #include "model/model_json.h"
 #include "model/query.h"
 #include "wasm/dispatch.h"
+#include "wasm/documents.h"
 
 namespace oru::bridge {
 namespace {
 
 using namespace oru::model;
-
-struct OpenDocument {
-    DocPtr doc;
-    History history;
-};
-
-std::map<std::int64_t, OpenDocument>& documents() {
-    static std::map<std::int64_t, OpenDocument> open;
-    return open;
-}
-
-std::int64_t next_handle = 1;
-
-OpenDocument& document_of(const Value& input) {
-    const Value handle = input.get("handle");
-    auto it = handle.is_integer() ? documents().find(handle.as_int()) : documents().end();
-    if (it == documents().end())
-        throw Error("bridge/unknown-handle", "bridge: no document with handle " + write_json(handle));
-    return it->second;
-}
 
 Value changed_json(const std::vector<std::string>& ids) {
     Value::Array out;
@@ -57,9 +38,7 @@ Value undo_json(const std::optional<UndoResult>& r) {
 }
 
 Registration create("doc.create", [](std::string_view in) {
-    DocPtr doc = document_from_json(parse_json(in));
-    std::int64_t handle = next_handle++;
-    documents().emplace(handle, OpenDocument{std::move(doc), History()});
+    std::int64_t handle = adopt(document_from_json(parse_json(in)));
     return write_json(Value::object({{"handle", Value(handle)}}));
 });
 

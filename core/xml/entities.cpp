@@ -1,5 +1,7 @@
 #include "xml/entities.h"
 
+#include "base/utf.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,30 +13,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 int hex_value(char c) { return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-// Writes the UTF-8 form of a scalar value; returns its length.
-std::size_t put_utf8(char* out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
 
 // Matches a reference at s[0] == '&'. On a match that decodes, writes the replacement to out (at
 // most 4 bytes), sets out_len and returns the reference's length; otherwise returns 0.
@@ -62,7 +40,7 @@ std::size_t match_reference(const char* s, const char* end, char* out, std::size
         }
         if (p == digits || p >= end || *p != ';') return 0;
         if (too_big || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-        out_len = put_utf8(out, value);
+        out_len = encode_utf8(value, out);
         return static_cast<std::size_t>(p + 1 - s);
     }
     const char* name = p;
@@ -81,34 +59,60 @@ std::size_t match_reference(const char* s, const char* end, char* out, std::size
     return static_cast<std::size_t>(p + 1 - s);
 }
 
-// Characters the escapes replace: bit 1 in text, bit 2 in attribute values.
+// What the escapes do with a byte: bit 1 set means text rewrites it, bit 2 attribute values.
+// Tab, line feed and carriage return are escaped in attribute values because a reader normalises
+// them there to spaces; carriage return in text because a reader turns it (and CR LF) into a line
+// feed. The control characters XML 1.0 forbids are rewritten (to nothing) in both.
 struct EscapeTable {
     std::uint8_t t[256] = {};
     constexpr EscapeTable() {
+        for (int c = 0; c < 0x20; ++c) t[c] = 3;
+        t[static_cast<unsigned char>('\t')] = 2;
+        t[static_cast<unsigned char>('\n')] = 2;
         t[static_cast<unsigned char>('&')] = 3;
         t[static_cast<unsigned char>('<')] = 3;
         t[static_cast<unsigned char>('>')] = 3;
         t[static_cast<unsigned char>('"')] = 2;
+        t[0xEF] = 3;  // may begin U+FFFE or U+FFFF
     }
 };
 constexpr EscapeTable kEscape;
 
-void append_escaped(std::string& out, std::string_view s, std::uint8_t mask) {
+// U+FFFE and U+FFFF (EF BF BE, EF BF BF): not characters in XML 1.0.
+bool is_noncharacter_at(const char* p, const char* end) {
+    return end - p >= 3 && static_cast<unsigned char>(p[1]) == 0xBF &&
+           (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF);
+}
+
+std::size_t append_escaped(std::string& out, std::string_view s, std::uint8_t mask) {
     const char* p = s.data();
     const char* end = p + s.size();
     const char* run = p;
-    for (; p < end; ++p) {
-        if (!(kEscape.t[static_cast<unsigned char>(*p)] & mask)) continue;
+    std::size_t dropped = 0;
+    while (p < end) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (!(kEscape.t[c] & mask) || (c == 0xEF && !is_noncharacter_at(p, end))) {
+            ++p;
+            continue;
+        }
         out.append(run, static_cast<std::size_t>(p - run));
-        switch (*p) {
+        std::size_t used = 1;
+        switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        default: out += "&quot;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case 0xEF: used = 3; ++dropped; break;
+        default: ++dropped; break;  // a forbidden control character: no reference can carry it either
         }
-        run = p + 1;
+        p += used;
+        run = p;
     }
     out.append(run, static_cast<std::size_t>(end - run));
+    return dropped;
 }
 
 }  // namespace
@@ -150,8 +154,18 @@ std::string decode_entities(std::string_view text) {
     return s;
 }
 
-void append_encoded_text(std::string& out, std::string_view text) { append_escaped(out, text, 1); }
-void append_encoded_attr(std::string& out, std::string_view value) { append_escaped(out, value, 2); }
+std::size_t append_encoded_text(std::string& out, std::string_view text) { return append_escaped(out, text, 1); }
+std::size_t append_encoded_attr(std::string& out, std::string_view value) { return append_escaped(out, value, 2); }
+
+std::size_t count_forbidden(std::string_view text) {
+    std::size_t n = 0;
+    for (const char* p = text.data(), *end = p + text.size(); p < end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ++n;
+        else if (c == 0xEF && is_noncharacter_at(p, end)) ++n;
+    }
+    return n;
+}
 
 std::string encode_text(std::string_view text) {
     std::string out;

@@ -9,23 +9,27 @@ namespace oru::xml {
 
 namespace {
 
-void open_tag(std::string& out, const Node& e) {
+std::size_t open_tag(std::string& out, const Node& e) {
+    std::size_t dropped = 0;
     out += '<';
     out += e.name();
     for (const Attr& a : e.attrs()) {
         out += ' ';
         out += a.name;
         out += "=\"";
-        append_encoded_attr(out, a.value);
+        dropped += append_encoded_attr(out, a.value);
         out += '"';
     }
+    return dropped;
 }
 
 }  // namespace
 
-void append_serialized(std::string& out, const Node& node) {
+void append_serialized(std::string& out, const Node& node, std::size_t* forbidden) {
+    std::size_t dropped = 0;
     if (node.is_text()) {
-        append_encoded_text(out, node.value());
+        dropped = append_encoded_text(out, node.value());
+        if (forbidden) *forbidden += dropped;
         return;
     }
     struct Frame {
@@ -33,9 +37,10 @@ void append_serialized(std::string& out, const Node& node) {
         std::size_t next;
     };
     std::vector<Frame> stack;
-    open_tag(out, node);
+    dropped += open_tag(out, node);
     if (node.children().empty()) {
         out += "/>";
+        if (forbidden) *forbidden += dropped;
         return;
     }
     out += '>';
@@ -52,9 +57,9 @@ void append_serialized(std::string& out, const Node& node) {
         }
         const Node& c = kids[f.next++];
         if (c.is_text()) {
-            append_encoded_text(out, c.value());
+            dropped += append_encoded_text(out, c.value());
         } else {
-            open_tag(out, c);
+            dropped += open_tag(out, c);
             if (c.children().empty()) {
                 out += "/>";
             } else {
@@ -63,17 +68,18 @@ void append_serialized(std::string& out, const Node& node) {
             }
         }
     }
+    if (forbidden) *forbidden += dropped;
 }
 
-std::string serialize_node(const Node& node) {
+std::string serialize_node(const Node& node, std::size_t* forbidden) {
     std::string out;
-    append_serialized(out, node);
+    append_serialized(out, node, forbidden);
     return out;
 }
 
-std::string serialize(const Node& root) {
+std::string serialize(const Node& root, std::size_t* forbidden) {
     std::string out(kDeclaration);
-    append_serialized(out, root);
+    append_serialized(out, root, forbidden);
     return out;
 }
 

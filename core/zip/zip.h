@@ -1,6 +1,6 @@
 #pragma once
-// ZIP archives held whole in memory (PKWARE APPNOTE 6.3): zipSync writes, unzipSync reads with
-// CRC checks, refusal of unsafe entry paths, an entry filter and an output limit. ZipStream writes
+// ZIP archives held whole in memory (PKWARE APPNOTE 6.3): zipSync writes, unzipSync reads with CRC
+// checks, an entry filter, an output limit and refusal of unsafe paths and ambiguous layouts. ZipStream writes
 // an archive piece by piece and ZipStreamReader buffers one and reads it at the end. Failures raise
 // oru::Error with the codec's E-codes and errno (deflate/codec_error.h).
 #include <cstdint>
@@ -90,12 +90,12 @@ struct EntryInfo {
 struct UnzipOptions {
     bool safe = true;                          // refuse unsafe entry paths
     std::optional<std::uint64_t> maxOutput;    // total output bytes; unbounded when missing
-    std::function<bool(const EntryInfo&)> filter;  // false skips the entry; what it throws stops the read
+    std::function<bool(const EntryInfo&)> filter;  // sees all entries before any inflates; false skips; a throw stops
     bool verify = true;                        // check CRC-32 and length
     bool keepRaw = false;  // also keep the compressed form of deflated entries (only when verify is on)
 };
 
-// Entries by name in directory order; a later entry with the same name replaces an earlier one.
+// Entries by name in directory order (unzipSync refuses two entries of one name: EDUPNAME).
 class Unzipped {
 public:
     const Bytes* find(std::string_view name) const;

@@ -1,8 +1,10 @@
-// unzipSync: finds the end record, walks the central directory and reads each entry from the offset
-// it gives; the local header only tells where the data starts. Every read of a header is bounds
-// checked; entry data is cut to the archive as a view.
+// unzipSync: finds the end record and walks the central directory, then reads each entry from the
+// offset it gives. The whole directory is checked first (names, limits, local headers, overlaps), so
+// an archive that is refused is refused before any entry is inflated. Every read of a header is
+// bounds checked; entry data is a view of the archive.
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "base/utf.h"
 #include "deflate/codec_error.h"
@@ -10,6 +12,7 @@
 #include "zip/crc32.h"
 #include "zip/zip.h"
 #include "zip/zip_format.h"
+#include "zip/zip_layout.h"
 
 namespace oru::zip {
 namespace {
@@ -145,13 +148,18 @@ Unzipped unzipSync(ByteView archive, const UnzipOptions& options) {
         }
     }
 
+    // First the directory: every entry the filter keeps is named once, within the output budget,
+    // with a local header that agrees and data of its own.
+    std::vector<layout::DirEntry> plan;
+    std::unordered_set<std::string> names;
     std::uint64_t produced = 0;
     std::uint64_t p = offset;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* c = r.at(p, format::kCentralSize);
         const unsigned flags = get16(c + 8);
-        const unsigned method = get16(c + 10);
-        const std::uint32_t crc = get32(c + 16);
+        layout::DirEntry entry;
+        entry.method = get16(c + 10);
+        entry.crc = get32(c + 16);
         std::uint64_t csize = get32(c + 20), usize = get32(c + 24);
         const unsigned nameLen = get16(c + 28), extraLen = get16(c + 30), commentLen = get16(c + 32);
         std::uint64_t local = get32(c + 42);
@@ -181,35 +189,38 @@ Unzipped unzipSync(ByteView archive, const UnzipOptions& options) {
         std::string name = decodeName(nameBytes, nameLen, flags & format::kFlagUtf8);
         if (options.safe && isUnsafeName(name)) fail(ErrNo::UnsafePath, "zip-slip: unsafe entry path " + quoted(name));
         std::replace(name.begin(), name.end(), '\\', '/');
-        if (options.filter && !options.filter(EntryInfo{name, csize, usize, method})) continue;
+        if (options.filter && !options.filter(EntryInfo{name, csize, usize, entry.method})) continue;
+        // Two entries of one name would leave the content to whichever a reader takes.
+        if (!names.insert(name).second)
+            layout::refuse(layout::Ambiguity::DupName, "zip: duplicate entry name " + quoted(name));
 
-        const std::uint8_t* lh = r.at(local, format::kLocalSize);
-        std::uint64_t dataStart = local + format::kLocalSize + get16(lh + 26) + get16(lh + 28);
-        // The data as a view cut to the archive.
-        std::uint64_t from = std::min<std::uint64_t>(dataStart, archive.size());
-        std::uint64_t to = std::min<std::uint64_t>(from + std::min<std::uint64_t>(csize, archive.size()), archive.size());
-        ByteView data = archive.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        entry.name = std::move(name);
+        entry.rawName = ByteView(nameBytes, nameLen);
+        entry.compressedSize = csize;
+        entry.size = usize;
+        entry.local = local;
+        layout::locate(archive, entry, options.verify);
 
-        std::uint64_t outSize = method == 0 ? csize : usize;
+        std::uint64_t outSize = entry.method == 0 ? csize : usize;
         if (options.maxOutput && outSize > *options.maxOutput - std::min(produced, *options.maxOutput))
-            fail(ErrNo::MaxOut, "zip: output limit exceeded (maxOutput) at " + quoted(name));
+            fail(ErrNo::MaxOut, "zip: output limit exceeded (maxOutput) at " + quoted(entry.name));
         produced += outSize;
+        if (entry.method != 0 && entry.method != 8)
+            fail(ErrNo::BadMethod, "unknown compression type " + std::to_string(entry.method));
+        plan.push_back(std::move(entry));
+    }
+    layout::checkNoOverlap(plan);
 
-        Bytes out;
-        if (method == 0) {
-            out.assign(data.begin(), data.end());
-        } else if (method == 8) {
-            out = inflateEntry(data, usize);
-        } else {
-            fail(ErrNo::BadMethod, "unknown compression type " + std::to_string(method));
-        }
-        if (options.verify && (out.size() != usize || crc32(out) != crc))
-            fail(ErrNo::Checksum, "zip: incorrect data check (CRC-32 or size mismatch) for " + quoted(name));
+    for (layout::DirEntry& e : plan) {
+        ByteView data = archive.subspan(static_cast<std::size_t>(e.dataStart), static_cast<std::size_t>(e.compressedSize));
+        Bytes out = e.method == 0 ? Bytes(data.begin(), data.end()) : inflateEntry(data, e.size);
+        if (options.verify && (out.size() != e.size || crc32(out) != e.crc))
+            fail(ErrNo::Checksum, "zip: incorrect data check (CRC-32 or size mismatch) for " + quoted(e.name));
         // Kept only for data the inflater just turned into bytes of the declared CRC-32 and size.
         RawEntryPtr raw;
-        if (options.keepRaw && options.verify && method == 8 && csize == data.size())
-            raw.reset(new RawEntry(method, crc, usize, Bytes(data.begin(), data.end())));
-        result.set(std::move(name), std::move(out), std::move(raw));
+        if (options.keepRaw && options.verify && e.method == 8)
+            raw.reset(new RawEntry(e.method, e.crc, e.size, Bytes(data.begin(), data.end())));
+        result.set(std::move(e.name), std::move(out), std::move(raw));
     }
     return result;
 }

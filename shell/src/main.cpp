@@ -13,7 +13,7 @@
 #include "gtk/gtk_platform.h"
 #include "gtk/probe.h"
 #include "lib/assets.h"
-#include "lib/diag.h"
+#include "platform/diag.h"
 #include "lib/host.h"
 #include "update/update_service.h"
 #include "update/update_state.h"

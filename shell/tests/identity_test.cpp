@@ -1,4 +1,4 @@
-#include "lib/identity.h"
+#include "platform/identity.h"
 
 #include <gtest/gtest.h>
 

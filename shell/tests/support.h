@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/assets.h"
-#include "lib/diag.h"
+#include "platform/diag.h"
 
 namespace oru::shell::test {
 

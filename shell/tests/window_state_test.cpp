@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake/fake_platform.h"
-#include "lib/identity.h"
+#include "platform/identity.h"
 #include "tests/support.h"
 
 namespace oru::shell {

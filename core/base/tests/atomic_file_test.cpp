@@ -1,4 +1,4 @@
-#include "cli/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include "base/error.h"
 
 namespace fs = std::filesystem;
-using oru::cli::WriteStep;
+using oru::WriteStep;
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(AtomicWrite, ReplacesContentAndKeepsPermissions) {
     fs::path f = d.path / "doc.txt";
     std::ofstream(f) << "old";
     fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
-    oru::cli::write_file_atomically(f, oru::as_bytes("new contents"));
+    oru::write_file_atomically(f, oru::as_bytes("new contents"));
     EXPECT_EQ(slurp(f), "new contents");
     EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path), fs::directory_iterator()), 1);
@@ -43,7 +43,7 @@ TEST(AtomicWrite, FailureAtAnyStepLeavesTheOldFileWhole) {
         fs::path f = d.path / "report.docx";
         std::ofstream(f) << "the good file";
         try {
-            oru::cli::write_file_atomically(f, oru::as_bytes("half"), step);
+            oru::write_file_atomically(f, oru::as_bytes("half"), step);
             ADD_FAILURE() << "no error at step " << static_cast<int>(step);
         } catch (const oru::Error& e) {
             EXPECT_EQ(e.code(), "io/write-failed");
@@ -61,7 +61,7 @@ TEST(AtomicWrite, ReplacesASymlinkInsteadOfWritingThroughIt) {
     std::ofstream(elsewhere) << "not yours";
     fs::path link = d.path / "out.txt";
     fs::create_symlink(elsewhere, link);
-    oru::cli::write_file_atomically(link, oru::as_bytes("mine"));
+    oru::write_file_atomically(link, oru::as_bytes("mine"));
     EXPECT_EQ(slurp(elsewhere), "not yours");
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(slurp(link), "mine");
@@ -69,7 +69,7 @@ TEST(AtomicWrite, ReplacesASymlinkInsteadOfWritingThroughIt) {
 
 TEST(AtomicWrite, MissingFolderIsAnError) {
     TempDir d;
-    EXPECT_THROW(oru::cli::write_file_atomically(d.path / "no" / "x.txt", oru::as_bytes("x")), oru::Error);
+    EXPECT_THROW(oru::write_file_atomically(d.path / "no" / "x.txt", oru::as_bytes("x")), oru::Error);
     EXPECT_FALSE(fs::exists(d.path / "no"));
 }
 
@@ -77,12 +77,13 @@ TEST(ReadFile, RefusesOversizeAndNonRegularFiles) {
     TempDir d;
     fs::path f = d.path / "big.txt";
     std::ofstream(f) << std::string(100, 'x');
-    EXPECT_EQ(oru::cli::read_file(f, 100).size(), 100u);
+    EXPECT_EQ(oru::read_file(f, 100).size(), 100u);
     struct Case { fs::path path; std::uintmax_t max; const char* code; };
     for (const Case& c : {Case{f, 99, "io/too-large"}, Case{d.path, 1000, "io/not-a-file"},
-                          Case{"/dev/zero", 1000, "io/not-a-file"}, Case{d.path / "absent", 10, "io/read-failed"}}) {
+                          Case{"/dev/zero", 1000, "io/not-a-file"}, Case{d.path / "absent", 10, "io/not-found"},
+                          Case{f / "below", 10, "io/not-found"}}) {
         try {
-            oru::cli::read_file(c.path, c.max);
+            oru::read_file(c.path, c.max);
             ADD_FAILURE() << c.path;
         } catch (const oru::Error& e) {
             EXPECT_EQ(e.code(), c.code) << c.path;

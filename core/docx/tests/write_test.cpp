@@ -153,8 +153,9 @@ TEST(DocxWrite, HeadersGetNumberedParts) {
     EXPECT_NE(partText(pkg, "/word/header2.xml").find(">two<"), std::string::npos);
 }
 
-TEST(DocxWrite, CarriedPartWithATakenNameMovesAside) {
-    // The source holds an unmodelled part named like a part the writer makes.
+TEST(DocxWrite, NewPictureKeepsClearOfACarriedPartsName) {
+    // The source holds an unmodelled part named like the part the writer would make for a new
+    // picture: the picture takes another name, and the carried part keeps its own with its links.
     Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 9};
     std::string other = "<other/>";
     Bytes in = makeDocx(documentXml("<w:p/>"), {ExtraPart{"/word/media/image1.png", "", textBytes(other), "", ""}});
@@ -170,17 +171,19 @@ TEST(DocxWrite, CarriedPartWithATakenNameMovesAside) {
     p.children.push_back(Inline{run});
     r.document.body.push_back(Block{p});
     opc::Package out = opc::read(write(r.document, optionsFromRead(r)));
-    EXPECT_TRUE(out.hasPart("/word/media/image1.png"));
-    ASSERT_TRUE(out.hasPart("/word/media/image1_1.png"));
-    EXPECT_EQ(partText(out, "/word/media/image1_1.png"), other);
+    ASSERT_TRUE(out.hasPart("/word/media/image1.png"));
+    EXPECT_EQ(partText(out, "/word/media/image1.png"), other);
+    EXPECT_FALSE(out.hasPart("/word/media/image1_1.png"));
+    ASSERT_TRUE(out.hasPart("/word/media/image2.png"));
+    EXPECT_EQ(*out.part("/word/media/image2.png"), png);
     bool found = false;
     for (const auto& rel : out.relsOf("/word/document.xml"))
         if (rel.Type == "urn:custom") {
-            EXPECT_EQ(rel.Target, "media/image1_1.png");
+            EXPECT_EQ(rel.Target, "media/image1.png");
             found = true;
         }
     EXPECT_TRUE(found);
-    EXPECT_EQ(out.relsOf("/word/media/image1_1.png").size(), 1u);
+    EXPECT_EQ(out.relsOf("/word/media/image1.png").size(), 1u);
 }
 
 TEST(DocxWrite, LinkAndNumberingChecks) {

@@ -366,7 +366,9 @@ TEST(OpenStyles, EntriesAndLists) {
     EXPECT_EQ(json(*st.find("Quote")), "{name:\"Quote\",kind:\"paragraph\",next:\"Heading1\"}");
     EXPECT_EQ(json(*st.find("Strong")), "{name:\"Strong\",kind:\"character\"}");
     EXPECT_EQ(json(*r.doc->lists.find("1")), "{levels:9,kind:\"bullet\"}");  // used up to level 2: still 9
-    EXPECT_EQ(json(*r.doc->lists.find("2")), "{levels:12,kind:\"number\"}");
+    // Level 11 is past the nine a definition has: read as the last one, so no levels are added.
+    EXPECT_EQ(json(*r.doc->lists.find("2")), "{levels:9,kind:\"number\"}");
+    EXPECT_EQ(r.doc->stories.body[0]->list->level, 8);
     EXPECT_EQ(json(*r.doc->lists.find("3")), "{levels:9,kind:\"other\"}");
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "docxdoc/docxdoc.h"
 #include "docxdoc/origin.h"
+#include "fixture_c14n.h"
 #include "fixture_edit.h"
 #include "model/query.h"
 #include "xml/parser.h"
@@ -29,6 +31,13 @@ std::size_t paragraphs_changed(const std::vector<std::string>& before, const std
         for (std::size_t j = after.size(); j-- > 0;)
             l[i][j] = before[i] == after[j] ? l[i + 1][j + 1] + 1 : std::max(l[i + 1][j], l[i][j + 1]);
     return before.size() - l[0][0];
+}
+
+// The name of a text's root element.
+std::string x_root(const std::string& text) {
+    xml::ParseOptions po;
+    po.max_depth = 0;
+    return std::string(xml::parse(text, po).root().name());
 }
 
 class DocxSaveEdit : public ::testing::TestWithParam<EditCase> {};
@@ -69,6 +78,46 @@ TEST_P(DocxSaveEdit, WritesTheEditAndKeepsTheRest) {
     // (c) the saved file opens to the edited document
     OpenResult again = open(saved.bytes);
     EXPECT_EQ(comparable(*again.doc), comparable(*edited)) << c.name;
+}
+
+// Against the source itself: the parts the edit does not need are its bytes; in the main document
+// only the edited body elements differ once both sides are in canonical form; relationship and
+// content-type parts only gain entries (nothing renumbered, reordered or dropped).
+TEST_P(DocxSaveEdit, DiffersFromTheSourceOnlyInTheEditedElements) {
+    const EditCase& c = GetParam();
+    Bytes source = richDocx();
+    OpenResult opened = open(source);
+    SaveResult saved = save(*c.edit(opened.doc), *opened.origin);
+    zip::Unzipped a = zip::unzipSync(source), b = zip::unzipSync(saved.bytes);
+    std::map<std::string, const Bytes*> after;
+    for (const auto& [name, data] : b.entries()) after[name] = &data;
+    for (const auto& [name, data] : a.entries()) {
+        SCOPED_TRACE(c.name + ": " + name);
+        ASSERT_TRUE(after.count(name)) << "lost";
+        const Bytes& now = *after[name];
+        if (name == "docProps/app.xml" || name == "docProps/core.xml" || now == data) continue;
+        std::string was(data.begin(), data.end()), is(now.begin(), now.end());
+        if (name == "word/document.xml") {
+            test::Split x = test::canonicalSplit(was, {"w:document", "w:body"});
+            test::Split y = test::canonicalSplit(is, {"w:document", "w:body"});
+            EXPECT_EQ(x.rest, y.rest);
+            // The final section properties are the body's last child: the margins edit changes them.
+            std::size_t edited = c.name == "change page margins" ? 1 : 2;
+            EXPECT_LE(test::notKept(x.children, y.children), edited);
+            EXPECT_LE(test::notKept(y.children, x.children), edited);
+        } else if (name == "[Content_Types].xml" || name.find("_rels/") != std::string::npos) {
+            test::Split x = test::canonicalSplit(was, {x_root(was)});
+            test::Split y = test::canonicalSplit(is, {x_root(was)});
+            EXPECT_EQ(x.rest, y.rest);
+            EXPECT_EQ(test::notKept(x.children, y.children), 0u) << "an entry of the source changed or moved";
+        } else {
+            ADD_FAILURE() << "changed, and the edit does not need it";
+        }
+    }
+    for (const auto& [name, data] : after) {
+        bool had = std::any_of(a.entries().begin(), a.entries().end(), [&](const auto& e) { return e.first == name; });
+        EXPECT_TRUE(had || (c.name == "insert a picture" && name.rfind("word/media/", 0) == 0)) << c.name << ": " << name << " added";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, DocxSaveEdit, ::testing::ValuesIn(editCases()), [](const auto& info) {

@@ -221,7 +221,7 @@ TEST(DocxSaveRules, MarginsOfAnInnerSectionRewriteItsParagraphSection) {
     Bytes out = save(*edited, *opened.origin).bytes;
     std::string xml = partOf(out, "/word/document.xml");
     EXPECT_NE(xml.find("<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"999\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" "
-                       "w:gutter=\"0\"/><w:cols w:space=\"708\"/></w:sectPr></w:pPr><w:r><w:t xml:space=\"preserve\">End of one</w:t>"),
+                       "w:gutter=\"0\"/><w:cols w:space=\"708\"/></w:sectPr></w:pPr><w:r><w:t>End of one</w:t>"),
               std::string::npos)
         << xml;
     OpenResult again = open(out);

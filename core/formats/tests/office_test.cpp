@@ -33,8 +33,6 @@ Bytes copy_as(session::Format f, const model::DocPtr& doc) {
 
 TEST(FormatsOffice, CopiesInBothFormatsKeepTheirText) {
     if (!opc::testing::officeInstalled()) GTEST_SKIP() << "soffice not installed: not checked";
-    for (auto f : {session::Format::docx, session::Format::odt})
-        if (!formats::writable(f)) GTEST_SKIP() << format_name(f) << " adapter not built in: not checked";
     auto doc = formats::testing::rich_document();
     std::vector<std::pair<std::string, Bytes>> copies{{"copy.docx", copy_as(session::Format::docx, doc)},
                                                        {"copy.odt", copy_as(session::Format::odt, doc)}};

@@ -29,10 +29,6 @@ using oru::model::Value;
 
 Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-#define NEED(format)                                                                                \
-    if (!oru::formats::readable(Format::format) || !oru::formats::writable(Format::format))         \
-    GTEST_SKIP() << #format " adapter not built in: not checked"
-
 // A session over the built-in formats; save as and copies keep what they write, questions are
 // answered with `answer` and remembered.
 struct Fixture {
@@ -97,8 +93,6 @@ Bytes odt_fixture(const std::string& body) {
 }
 
 TEST(SessionFormats, EachFormatOpensByItsBytes) {
-    NEED(docx);
-    NEED(odt);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -124,7 +118,6 @@ TEST(SessionFormats, EachFormatOpensByItsBytes) {
 }
 
 TEST(SessionFormats, TextIsReadIntoTheBlankDocxOpenedByItsAdapter) {
-    NEED(docx);
     Fixture f;
     ASSERT_TRUE(f.open(bytes_of("one\ntwo\n"), "notes.txt"));
     auto doc = f.doc();
@@ -143,8 +136,6 @@ TEST(SessionFormats, TextIsReadIntoTheBlankDocxOpenedByItsAdapter) {
 }
 
 TEST(SessionFormats, NewDocumentsOfBothFormats) {
-    NEED(docx);
-    NEED(odt);
     for (Format format : {Format::docx, Format::odt}) {
         Fixture f;
         bool ok = false;
@@ -158,7 +149,6 @@ TEST(SessionFormats, NewDocumentsOfBothFormats) {
 }
 
 TEST(SessionFormats, SniffingEdgeCases) {
-    NEED(odt);
     // An ODF package that also holds word/document.xml is ODT.
     oru::odf::Package pkg = oru::odf::package::empty(oru::odf::CT::ODT);
     oru::test::Fixture fx;
@@ -208,8 +198,6 @@ TEST(SessionFormats, TextFilesInEachEncoding) {
 }
 
 TEST(SessionFormats, SavesInTheSameFormatOpenAgain) {
-    NEED(docx);
-    NEED(odt);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -274,8 +262,6 @@ void expect_rich_content(const Fixture& f, const std::string& step) {
 }
 
 TEST(SessionFormats, CopiesFromDocxToOdtAndBackKeepTheContent) {
-    NEED(docx);
-    NEED(odt);
     // The DOCX file: the rich document copied onto the blank DOCX.
     Fixture start;
     start.session.adopt(oru::formats::testing::rich_document());
@@ -307,7 +293,6 @@ TEST(SessionFormats, CopiesFromDocxToOdtAndBackKeepTheContent) {
 }
 
 TEST(SessionFormats, TheLossesQuestionDecidesWhetherTheFileIsWritten) {
-    NEED(docx);
     for (const char* answer : {"save", "cancel"}) {
         SCOPED_TRACE(answer);
         Fixture f;
@@ -344,8 +329,6 @@ TEST(SessionFormats, TheLossesQuestionDecidesWhetherTheFileIsWritten) {
 }
 
 TEST(SessionFormats, RefusalsReachTheUserWithTheirCode) {
-    NEED(docx);
-    NEED(odt);
     struct Case {
         const char* name;
         Bytes bytes;

@@ -76,12 +76,6 @@ TEST(Wiring, TextIsReadIntoTheBlank) {
 TEST(Wiring, MarkdownGoesThroughItsModuleWhenBuiltIn) {
     Fixture f;
     bool opened = f.open("# Title\n\nSome *text*.\n", "a.md");
-    if (!oru::formats::markdown_available()) {
-        EXPECT_FALSE(opened);
-        ASSERT_EQ(f.failures.size(), 1u);
-        EXPECT_EQ(f.failures[0].code, std::optional<std::string>("format/unsupported"));
-        return;
-    }
     ASSERT_TRUE(opened);
     EXPECT_EQ(oru::formats::paragraph_lines(*model_of(f.current)), (std::vector<std::string>{"Title", "Some text."}));
     auto heading = model_of(f.current)->stories.body.to_vector().front();

@@ -58,9 +58,13 @@ TEST(Limits, NodeCount) {
 }
 
 TEST(Limits, DefaultNodeLimitStopsAHugeDocument) {
-    MdErrorContext c = limitError(repeat("*a* ", 60000), Options{});
-    EXPECT_EQ(c.kind, "maxNodes");
-    EXPECT_EQ(c.limit, 100000u);
+    // The second is 960 KB of image openers with a link inside each: the parse must reach the
+    // limit quickly, so the link step may not walk back over every opener before it.
+    for (const std::string& text : {repeat("*a* ", 60000), repeat("![[]()", 160000)}) {
+        MdErrorContext c = limitError(text, Options{});
+        EXPECT_EQ(c.kind, "maxNodes") << text.substr(0, 8);
+        EXPECT_EQ(c.limit, 100000u);
+    }
 }
 
 TEST(Limits, UrlLengthCoversLinksImagesAndAutolinks) {

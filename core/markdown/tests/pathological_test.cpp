@@ -67,6 +67,8 @@ const Case kCases[] = {
      [](const std::string& in) { return para(in); }, false},
     {"pattern [ (]( repeated", [] { return repeat("[ (](", 30000); },
      [](const std::string& in) { return para(in); }, false},
+    {"image openers around links", [] { return repeat("![[]()", 30000); },
+     [](const std::string&) { return "<p>" + repeat("![<a href=\"\"></a>", 30000) + "</p>\n"; }, false},
     {"hard link/emph case", [] { return std::string("**x [a*b**c*](d)"); },
      [](const std::string&) { return std::string("<p>**x <a href=\"d\">a<em>b**c</em></a></p>\n"); }, false},
     {"nested brackets", [] { return repeat("[", 30000) + "a" + repeat("]", 30000); },

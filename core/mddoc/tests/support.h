@@ -6,7 +6,7 @@
 #include "base/utf.h"
 #include "model/document.h"
 #include "model/node.h"
-#include "session/losses.h"
+#include "losses/record.h"
 
 namespace mddoc_test {
 
@@ -89,7 +89,7 @@ inline std::string body_of(const Document& doc) {
 }
 
 // "key" or "key(n)" entries joined by ", ".
-inline std::string losses_of(const oru::session::LossRecord& r) {
+inline std::string losses_of(const oru::losses::LossRecord& r) {
     std::string out;
     for (const auto& e : r.entries()) {
         if (!out.empty()) out += ", ";

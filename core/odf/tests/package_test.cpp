@@ -79,9 +79,11 @@ TEST(OdfPackage, HostilePackagesFailWithTheirCodes) {
     };
     Limits smallTotal;
     smallTotal.maxUncompressed = 100;
+    Limits noFloor;  // the ratio rule on small entries too (it applies above 64 MiB by default)
+    noFloor.ratioFloor = 0;
     const Case cases[] = {
         {"4097 entries", tooMany, {}, "odf/parse-error/zip-bomb | pkg: too many entries in archive"},
-        {"ratio above 200", bomb, {}, "odf/parse-error/zip-bomb | pkg: per-entry compression ratio exceeds limit"},
+        {"ratio above 200", bomb, noFloor, "odf/parse-error/zip-bomb | pkg: per-entry compression ratio exceeds limit"},
         {"declared total", minimal(), smallTotal, "odf/parse-error/zip-bomb | pkg: uncompressed payload exceeds limit"},
         {"not a zip", to_bytes("this is not an archive at all"), {}, "odf/parse-error/pkg | pkg: not a valid ZIP archive"},
         {"truncated", truncated, {}, "odf/parse-error/pkg | pkg: not a valid ZIP archive"},
@@ -105,6 +107,7 @@ TEST(OdfPackage, LimitsCanBeSwitchedOffAndAreChecked) {
 
     Limits noRatio;
     noRatio.maxRatio = 0;
+    noRatio.ratioFloor = 0;  // so that only the switch lets the bomb through
     Bytes bomb = archive({file("mimetype", CT::ODT, 0), file("META-INF/manifest.xml", kManifest),
                           file("zeros", std::string(1000000, '\0'), 9)});
     EXPECT_EQ(package::read(bomb, noRatio).parts.find("zeros")->size(), 1000000u);
@@ -191,6 +194,47 @@ TEST(OdfPackage, SetPartReplacesTheManifestEntry) {
     ASSERT_EQ(p.manifest.entries.size(), 2u);
     EXPECT_EQ(p.manifest.entries[1].mediaType, "application/octet-stream");
     EXPECT_EQ(*p.parts.find("a.xml"), to_bytes("2"));
+}
+
+// The manifest goes back as it was written while the package lists the same paths; an entry added
+// or removed writes it anew.
+TEST(OdfPackage, ManifestAsReadWhileTheEntriesAreTheSame) {
+    const std::string manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest:manifest "
+        "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.3\">\n"
+        " <manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" "
+        "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>\n"
+        " <manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>\n"
+        " <manifest:file-entry manifest:full-path=\"Pictures/a.png\" manifest:media-type=\"image/png\"/>\n"
+        "</manifest:manifest>\n";
+    Bytes src = archive({file("mimetype", CT::ODT, 0), file("content.xml", "<a/>"), file("Pictures/a.png", "png"),
+                         file("META-INF/manifest.xml", manifest)});
+    Package read = package::read(src);
+    EXPECT_EQ(read.manifestAsRead, to_bytes(manifest));
+    auto manifestOf = [](const Bytes& b) { return package::read(b).manifestAsRead; };
+
+    // Rebuilt in another order, with versions changed: the same paths, the same bytes.
+    Package same = package::empty(CT::ODT);
+    package::setPart(same, "Pictures/a.png", to_bytes("png"), "image/png");
+    package::setPart(same, "content.xml", to_bytes("<a/>"), CT::XML);
+    same.manifest.version = "1.4";
+    same.manifestAsRead = read.manifestAsRead;
+    EXPECT_EQ(manifestOf(package::write(same)), to_bytes(manifest));
+
+    Package added = same;
+    package::setPart(added, "Pictures/b.png", to_bytes("png2"), "image/png");
+    Package removed = package::empty(CT::ODT);
+    package::setPart(removed, "content.xml", to_bytes("<a/>"), CT::XML);
+    removed.manifestAsRead = read.manifestAsRead;
+    for (const Package* p : {&added, &removed}) {
+        Bytes m = manifestOf(package::write(*p));
+        EXPECT_NE(m, to_bytes(manifest));
+        Manifest back = manifest::parse(as_chars(m));
+        EXPECT_EQ(back.find("Pictures/b.png") != nullptr, p == &added);
+        EXPECT_EQ(back.find("Pictures/a.png") != nullptr, p == &added);
+    }
+    // A new package has no manifest as read.
+    EXPECT_TRUE(package::empty(CT::ODT).manifestAsRead.empty());
 }
 
 TEST(OdfMimetype, ParseRenderAndKnownTypes) {

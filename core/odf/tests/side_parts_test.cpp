@@ -176,7 +176,8 @@ TEST(OdfSidecars, WriteSidecarsAndCarryParts) {
     EXPECT_EQ(meta.title, "T & U");
     auto styles = *package::getPartText(out, "styles.xml");
     EXPECT_NE(styles.find("office:version=\"1.3\""), std::string::npos);
-    EXPECT_NE(package::getPartText(out, "settings.xml")->find("office:version=\"1.2\""), std::string::npos);
+    // The source has no settings.xml and the caller gives none: none is added.
+    EXPECT_FALSE(out.parts.contains("settings.xml"));
     // Carried byte for byte with the source media type; the folder entry set again.
     EXPECT_EQ(*out.parts.find("Pictures/p.png"), to_bytes("\x89PNG"));
     EXPECT_EQ(out.manifest.find("Pictures/p.png")->mediaType, "image/png");
@@ -191,6 +192,72 @@ TEST(OdfSidecars, WriteSidecarsAndCarryParts) {
     Package out2 = package::empty(CT::ODT);
     writeSidecars(out2, &src, given, read, keptVersion(&src, false));
     EXPECT_EQ(meta::parse(*package::getPartText(out2, "meta.xml")).generator, "Mine");
+}
+
+// Side parts whose records say what the source part said are its bytes as read (indentation,
+// declaration and attribute order included); a changed record, or a version to change, writes the
+// part anew; a package from nothing gets every part.
+TEST(OdfSidecars, UnchangedSidePartsAreTheSourceBytes) {
+    const std::string settingsText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-settings "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\" office:version=\"1.3\">\n  <office:settings>"
+        "<config:config-item-set config:name=\"ooo:view-settings\"/></office:settings>\n</office:document-settings>\n";
+    const std::string stylesText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" office:version=\"1.3\">\n <office:styles>\n"
+        "  <style:style style:family=\"paragraph\" style:name=\"Standard\"/>\n </office:styles>\n</office:document-styles>";
+    Package src = sourcePackage("1.3");
+    package::setPart(src, "settings.xml", to_bytes(settingsText), CT::XML);
+    package::setPart(src, "styles.xml", to_bytes(stylesText), CT::XML);
+    Sidecars read = readSidecars(src);
+    ASSERT_TRUE(read.styles && read.settings);
+
+    struct Case {
+        const char* name;
+        bool changeStyles;
+        bool keepVersion;
+        bool stylesAsRead, settingsAsRead;
+    };
+    const Case cases[] = {
+        {"nothing changed", false, true, true, true},
+        {"a style added", true, true, false, true},
+        {"every version to 1.4", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sidecars given;
+        given.styles = *read.styles;  // the caller's own copy, as a writer passes it
+        if (c.changeStyles) given.styles->styles.emplace_back(NamedStyle{"Quote", "paragraph"});
+        Package out = package::empty(CT::ODT);
+        std::size_t forbidden = 0;
+        writeSidecars(out, &src, given, read, keptVersion(&src, c.keepVersion), &forbidden);
+        EXPECT_EQ(*out.parts.find("styles.xml") == to_bytes(stylesText), c.stylesAsRead);
+        EXPECT_EQ(*out.parts.find("settings.xml") == to_bytes(settingsText), c.settingsAsRead);
+        if (!c.stylesAsRead) {
+            auto again = styles::parse(*package::getPartText(out, "styles.xml"));
+            EXPECT_EQ(again.styles.size(), c.changeStyles ? 2u : 1u);
+        }
+        EXPECT_EQ(forbidden, 0u);
+    }
+
+    // From no package: all three parts, empty ones where no record is given.
+    Package fresh = package::empty(CT::ODT);
+    writeSidecars(fresh, nullptr, {}, {}, keptVersion(nullptr, true));
+    for (const char* part : {"meta.xml", "settings.xml", "styles.xml"}) EXPECT_TRUE(fresh.parts.contains(part)) << part;
+}
+
+// A title holding a control character (read from a reference) is written without it, and counted.
+TEST(OdfSidecars, CountsTheCharactersXmlForbids) {
+    Sidecars given;
+    given.meta = meta::empty();
+    given.meta->title = std::string("a\x01" "b");
+    Package out = package::empty(CT::ODT);
+    std::size_t forbidden = 0;
+    writeSidecars(out, nullptr, given, {}, keptVersion(nullptr, true), &forbidden);
+    EXPECT_EQ(forbidden, 1u);
+    EXPECT_EQ(meta::parse(*package::getPartText(out, "meta.xml")).title, "ab");
 }
 
 TEST(OdfShared, BoundedIntAndFindDeep) {

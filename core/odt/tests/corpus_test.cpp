@@ -50,7 +50,7 @@ std::set<std::string> fileNames(ByteView zipBytes) {
 const std::map<std::string, std::string> kDamaged = {
     {"damaged-not-a-zip.odt", "odf/parse-error/pkg"},
     {"damaged-mimetype-not-first.odt", "odf/parse-error/odt"},
-    {"encrypted-password.odt", "odf/parse-error/odt"},
+    {"encrypted-password.odt", "odf/parse-error/encrypted"},
 };
 
 }  // namespace
@@ -86,9 +86,9 @@ TEST(OdtCorpus, OpenThenSaveKeepsEveryPart) {
         wo.keepVersion = true;
         Bytes out = odt::write(doc, wo);
 
-        // Same entries (the side parts are always written), nothing else.
+        // Same entries (meta.xml is always written), nothing else: no part the source lacked.
         std::set<std::string> want = fileNames(src);
-        want.insert({"meta.xml", "settings.xml", "styles.xml"});
+        want.insert("meta.xml");
         EXPECT_EQ(fileNames(out), want);
 
         odf::Package a = odf::package::read(src);
@@ -100,6 +100,11 @@ TEST(OdtCorpus, OpenThenSaveKeepsEveryPart) {
             if (!again) continue;
             if (!odf::isRegeneratedPart(name)) {
                 EXPECT_TRUE(*again == bytes) << name << " not carried byte for byte";
+                continue;
+            }
+            // Written without a change, content, styles and settings are the source's bytes.
+            if (name != "meta.xml") {
+                EXPECT_TRUE(*again == bytes) << name << " not written as read";
                 continue;
             }
             auto diff = test::compareRegenerated(name, odf::decodeText(bytes), odf::decodeText(*again));

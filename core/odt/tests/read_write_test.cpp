@@ -66,7 +66,13 @@ TEST(OdtSpans, BoldOnlyStyleBecomesAFlagAndComesBackGenerated) {
     ASSERT_EQ(d.autoStyles.styles.size(), 1u);
     EXPECT_EQ(d.autoStyles.styles[0].name, "T2");
 
-    std::string out = contentOf(write(d));
+    // Written as read, the untouched paragraph keeps T1, which comes back with it.
+    std::string asRead = contentOf(write(d));
+    EXPECT_NE(asRead.find("<text:span text:style-name=\"T1\">b</text:span>"), std::string::npos) << asRead;
+    EXPECT_NE(asRead.find("<style:style style:name=\"T1\" style:family=\"text\">"), std::string::npos) << asRead;
+    EXPECT_EQ(asRead.find("oru-t-b"), std::string::npos);
+    // Rendered from its fields (as an edited paragraph is), the flag gets a generated style.
+    std::string out = contentOf(write(test::detached(d)));
     EXPECT_NE(out.find("<text:span text:style-name=\"oru-t-b\">b</text:span><text:span text:style-name=\"T2\">c</text:span>"),
               std::string::npos)
         << out;
@@ -91,7 +97,11 @@ TEST(OdtSpans, BoldMonospaceSharesOneFaceAndAvoidsTakenNames) {
     // Courier was named only by the consumed style: dropped; the unrelated face stays.
     ASSERT_EQ(d.fontFaces.size(), 1u);
     EXPECT_EQ(d.fontFaces[0].attr("style:name"), "oru-mono");
-    std::string out = contentOf(write(d));
+    // Written as read, the spans keep T1 and T1 keeps Courier.
+    std::string asRead = contentOf(write(d));
+    EXPECT_NE(asRead.find("<style:font-face style:name=\"Courier\""), std::string::npos) << asRead;
+    EXPECT_NE(asRead.find("<style:style style:name=\"T1\""), std::string::npos);
+    std::string out = contentOf(write(test::detached(d)));
     EXPECT_NE(out.find("<style:font-face style:name=\"oru-mono-2\" svg:font-family=\"monospace\" "
                        "style:font-family-generic=\"modern\" style:font-pitch=\"fixed\"/>"),
               std::string::npos)
@@ -191,8 +201,12 @@ TEST(OdtTables, GridHeaderRowsAndColumns) {
     EXPECT_EQ(t->rows[1]->cells[1]->value, "3");
     EXPECT_EQ(t->rows[2]->cells[0]->repeated, 2);
     EXPECT_TRUE(d.autoStyles.styles.empty());  // all consumed
+    // Written as read, the table names its own styles again, and they come back.
+    std::string asRead = contentOf(write(d));
+    for (const char* style : {"\"Tb\"", "\"C1\"", "\"C2\""})
+        EXPECT_NE(asRead.find(std::string("<style:style style:name=") + style), std::string::npos) << style << asRead;
 
-    std::string body = bodyOf(write(d));
+    std::string body = bodyOf(write(test::detached(d)));
     EXPECT_NE(body.find("<table:table table:name=\"T\" table:style-name=\"oru-tb-m\"><table:table-column "
                         "table:number-columns-repeated=\"2\"/><table:table-header-rows><table:table-row>"
                         "<table:table-cell table:style-name=\"oru-c-b\" table:number-columns-spanned=\"2\">"),
@@ -214,7 +228,7 @@ TEST(OdtTables, OneUnstyledCellMeansNoGridAndRepeatLimit) {
     EXPECT_EQ(t->rows[0]->cells[0]->styleName, "C1");
     EXPECT_EQ(d.autoStyles.styles.size(), 1u);
     // A row without cells writes one empty cell.
-    EXPECT_NE(bodyOf(write(d)).find("<table:table-row><table:table-cell/></table:table-row>"), std::string::npos);
+    EXPECT_NE(bodyOf(write(test::detached(d))).find("<table:table-row><table:table-cell/></table:table-row>"), std::string::npos);
     ReadOptions limited = adapter();
     limited.maxRepeat = 1000;
     EXPECT_EQ(codeOf([&] { read(test::package(f), limited); }),
@@ -272,11 +286,15 @@ TEST(OdtBody, HeadingsFramesNotesAndKeptElementsInPlace) {
 
     EXPECT_EQ(toText(d), "Title\nSub\na     \t\nlinkinbplain\nin section");
 
-    // Written back: the same body, except the outline level written for the first heading and
-    // the image's default link attributes; with version 1.3 kept, draw:mime-type replaces loext's.
+    // Written as read: the very body.
     WriteOptions wo;
     wo.keepVersion = true;
-    std::string body = bodyOf(write(d, wo));
+    std::string asRead = bodyOf(write(d, wo));
+    EXPECT_EQ(asRead, "<office:text>" + f.body + "</office:text>");
+    // Rendered from the fields: the same body, except the outline level written for the first
+    // heading and the image's default link attributes; with version 1.3 kept, draw:mime-type
+    // replaces loext's.
+    std::string body = bodyOf(write(test::detached(d), wo));
     EXPECT_NE(body.find("<text:h text:outline-level=\"1\">Title</text:h>"), std::string::npos) << body;
     EXPECT_NE(body.find("<draw:image xlink:href=\"Pictures/a.png\" xlink:type=\"simple\" xlink:show=\"embed\" "
                         "xlink:actuate=\"onLoad\" draw:mime-type=\"image/png\"/>"),
@@ -290,7 +308,8 @@ TEST(OdtBody, HeadingsFramesNotesAndKeptElementsInPlace) {
     // An older version keeps loext:mime-type.
     Fixture old = f;
     old.version = "1.2";
-    EXPECT_NE(bodyOf(write(read(test::package(old), adapter()), wo)).find("loext:mime-type=\"image/png\""), std::string::npos);
+    EXPECT_NE(bodyOf(write(test::detached(read(test::package(old), adapter())), wo)).find("loext:mime-type=\"image/png\""),
+              std::string::npos);
 }
 
 TEST(OdtBody, WithoutRunOptionsElementsMoveToTheEnd) {
@@ -306,9 +325,11 @@ TEST(OdtBody, WithoutRunOptionsElementsMoveToTheEnd) {
     const auto* span = as<SpanRun>(p->runs[2]);
     ASSERT_TRUE(span && span->runs);
     EXPECT_EQ((*span->runs)[1]->type, RunType::element);
-    EXPECT_NE(bodyOf(write(d)).find("<text:p>ab<text:span>c<text:bookmark text:name=\"in\"/></text:span><text:bookmark "
-                                    "text:name=\"b\"/><draw:frame>"),
+    // Rendered from its fields the paragraph has them at its end; written as read, in place.
+    EXPECT_NE(bodyOf(write(test::detached(d))).find("<text:p>ab<text:span>c<text:bookmark text:name=\"in\"/></text:span><text:bookmark "
+                                                    "text:name=\"b\"/><draw:frame>"),
               std::string::npos);
+    EXPECT_EQ(bodyOf(write(d)), "<office:text>" + f.body + "</office:text>");
 }
 
 TEST(OdtBody, TextBoxContentIsRenderedOnlyWhenChanged) {
@@ -544,7 +565,7 @@ TEST(OdtRead, DeepButAllowedNestingAndHugeRepeats) {
               "</table:table-row></table:table>";
     OdtDocument d = read(test::package(f), adapter());
     EXPECT_EQ(toText(d), "x");
-    std::string body = bodyOf(write(d));
+    std::string body = bodyOf(write(test::detached(d)));
     EXPECT_NE(body.find("x</text:span>"), std::string::npos);
     EXPECT_NE(body.find("<table:table-column table:number-columns-repeated=\"1099511627776\"/>"), std::string::npos);
 }

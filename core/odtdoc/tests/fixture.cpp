@@ -4,6 +4,7 @@
 #include "model/query.h"
 #include "odf/package.h"
 #include "odf/shared.h"
+#include "odf/version.h"
 
 namespace oru::odtdoc::test {
 
@@ -42,6 +43,7 @@ std::string stylesXml(const Fixture& f) {
 
 Bytes package(const Fixture& f) {
     odf::Package p = odf::package::empty(odf::CT::ODT);
+    odf::applyManifestVersion(p, "1.3");  // the version the parts say, as office suites write it
     odf::package::setPart(p, "content.xml", to_bytes(contentXml(f)), odf::CT::XML);
     if (f.withStyles || !f.styles.empty() || !f.stylesAuto.empty() || !f.masterStyles.empty())
         odf::package::setPart(p, "styles.xml", to_bytes(stylesXml(f)), odf::CT::XML);

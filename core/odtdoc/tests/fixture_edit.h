@@ -33,4 +33,16 @@ std::string partOf(ByteView package, const std::string& path);
 // The serialized XML of each top-level child of office:text in content.xml.
 std::vector<std::string> bodyChildren(ByteView package);
 
+// What a save changed, part by part, in canonical form: each XML part is cut into units (the root
+// with its attributes, and each child of office:text, of the style containers and of the font-face
+// declarations), every unit with its attributes sorted, namespace declarations and the white space
+// between elements left out. A part that is not XML is one unit of its bytes. `summary` lists, for
+// each part with a differing unit, "part -R +A" (R units of the source gone, A new ones), joined
+// by "; " in part order; meta.xml, which every save brings up to date, is left out.
+struct PartsDiff {
+    std::string summary;
+    std::vector<std::string> removed, added;  // the differing units, "part: canonical XML"
+};
+PartsDiff diffParts(ByteView source, ByteView saved);
+
 }  // namespace oru::odtdoc::test

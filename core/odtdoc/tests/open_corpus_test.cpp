@@ -52,7 +52,7 @@ TEST(OdtOpenCorpus, EveryDocumentOpensOrFailsWithItsCode) {
     const std::map<std::string, std::string> damaged = {
         {"damaged-not-a-zip.odt", "odf/parse-error/pkg"},
         {"damaged-mimetype-not-first.odt", "odf/parse-error/odt"},
-        {"encrypted-password.odt", "odf/parse-error/odt"},
+        {"encrypted-password.odt", "odf/parse-error/encrypted"},
     };
     int opened = 0;
     for (const auto& entry : fs::directory_iterator(*dir)) {

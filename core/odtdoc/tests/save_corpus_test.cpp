@@ -77,6 +77,26 @@ TEST(OdtSaveCorpus, EditedDocumentsReopenAsEdited) {
             }
             EXPECT_LE(differing, first == last ? 1 : 2);
         }
+        // In canonical form only the edited paragraphs differ, and the automatic styles gain at
+        // most the new bold style: every other part and every untouched style is as it was.
+        PartsDiff d = diffParts(src, saved.bytes);
+        std::size_t paragraphsOut = 0, paragraphsIn = 0, stylesIn = 0;
+        std::string unexpected;
+        for (const auto& u : d.removed) {
+            if (u.rfind("content.xml: office:body/office:text/<text:", 0) == 0) ++paragraphsOut;
+            else unexpected += "\n  - " + u;
+        }
+        for (const auto& u : d.added) {
+            if (u.rfind("content.xml: office:body/office:text/<text:", 0) == 0) ++paragraphsIn;
+            else if (u.rfind("content.xml: office:automatic-styles/<style:style style:family=\"text\" style:name=\"ORT", 0) == 0 ||
+                     u == "content.xml: <office:automatic-styles></office:automatic-styles>")
+                ++stylesIn;
+            else unexpected += "\n  + " + u;
+        }
+        EXPECT_EQ(unexpected, "");
+        EXPECT_EQ(paragraphsOut, first == last ? 1u : 2u) << d.summary;
+        EXPECT_EQ(paragraphsIn, paragraphsOut) << d.summary;
+        EXPECT_LE(stylesIn, 2u) << d.summary;
         ++edited;
     }
     EXPECT_GT(edited, 5);

@@ -5,6 +5,7 @@
 
 #include "model/table_ops.h"
 #include "model/update.h"
+#include "odf/package.h"
 #include "odtdoc/odtdoc.h"
 #include "odtdoc/origin.h"
 #include "odtdoc/tests/fixture.h"
@@ -22,13 +23,27 @@ struct Saved {
     Bytes bytes;
     std::vector<std::string> losses;
     std::vector<std::string> children;  // office:text's children as XML
+    PartsDiff diff;                     // against the package opened
 };
+
+// The package the origin was read from (its parts; the archive itself is written anew).
+Bytes sourceOf(const Origin& origin) { return odf::package::write(*origin.read->package); }
+
+// Which parts changed and how many canonical units in each: only what the edit needs.
+std::string changes(ByteView source, ByteView saved) {
+    PartsDiff d = diffParts(source, saved);
+    std::string all = d.summary;
+    for (const auto& u : d.removed) all += "\n  - " + u;
+    for (const auto& u : d.added) all += "\n  + " + u;
+    return all;
+}
+std::string summary(const PartsDiff& d) { return d.summary; }
 
 Saved saveAndReopen(const model::DocPtr& edited, const Origin& origin, bool checkReopen = true) {
     SaveOptions o;
     o.now = "2026-12-13T20:00:00Z";
     SaveResult r = save(*edited, origin, o);
-    Saved s{r.bytes, r.losses, bodyChildren(r.bytes)};
+    Saved s{r.bytes, r.losses, bodyChildren(r.bytes), diffParts(sourceOf(origin), r.bytes)};
     if (checkReopen) {
         auto again = open(r.bytes);
         EXPECT_EQ(describe(*again.doc), describe(*edited));
@@ -66,6 +81,7 @@ TEST(OdtSaveEdit, TypingKeepsTheBookmarkAndTheOtherParagraphs) {
     auto before = bodyChildren(src);
     auto doc = typeAt(opened.doc, bodyId(*opened.doc, 0), 2, "X");
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 3u);
     expectSameXml(s.children[0], "<text:p text:style-name=\"Standard\">FiXrst <text:bookmark text:name=\"bm\"/>one</text:p>");
     expectSameXml(s.children[1], before[1]);
@@ -78,6 +94,7 @@ TEST(OdtSaveEdit, SplitWritesASecondParagraphWithoutTheSourceIds) {
     std::string id = bodyId(*opened.doc, 1);
     auto doc = applySteps(opened.doc, {model::split_step(id, 6, "new1")});
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +2") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 4u);
     expectSameXml(s.children[1], "<text:p xml:id=\"x2\">Second</text:p>");
     // A leading space is written as text:s.
@@ -88,6 +105,7 @@ TEST(OdtSaveEdit, JoinWritesOneParagraph) {
     auto opened = open(bodyPackage(kThree));
     auto doc = applySteps(opened.doc, {model::join_step(bodyId(*opened.doc, 1), bodyId(*opened.doc, 2))});
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -2 +1") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 2u);
     expectSameXml(s.children[1], "<text:p xml:id=\"x2\">Second oneThird one</text:p>");
 }
@@ -101,6 +119,7 @@ TEST(OdtSaveEdit, BoldMakesOneNewTextStyle) {
     auto doc = applySteps(opened.doc, {model::mark_step(id, 5, 9, Value::object({{"bold", true}}), {}),
                                        model::mark_step(id, 19, 23, Value::object({{"bold", true}}), {})});
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +2") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 1u);
     // ORT1 is taken: the next free number; both words share it.
     expectSameXml(s.children[0], "<text:p>make <text:span text:style-name=\"ORT2\">this</text:span> bold and "
@@ -121,6 +140,7 @@ TEST(OdtSaveEdit, ChangedParagraphLayoutMakesAParagraphStyle) {
     Value props = opened.doc->stories.body[0]->props.with("align", "right");
     auto doc = applySteps(opened.doc, {model::set_block_step(id, Value::object({{"props", props}}))});
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +2") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 1u);
     expectSameXml(s.children[0], "<text:p text:style-name=\"ORP1\">centred</text:p>");
     std::string content = contentOf(s.bytes);
@@ -134,6 +154,7 @@ TEST(OdtSaveEdit, PageBreakIsWrittenAsALineBreakAndReported) {
     std::string id = bodyId(*opened.doc, 2);
     auto doc = applySteps(opened.doc, {model::replace_step(id, 5, 5, {model::break_node("page")})});
     SaveResult r = save(*doc, *opened.origin, {});
+    EXPECT_EQ(diffParts(sourceOf(*opened.origin), r.bytes).summary, "content.xml -1 +1") << changes(sourceOf(*opened.origin), r.bytes);
     ASSERT_EQ(r.losses.size(), 1u);
     EXPECT_EQ(r.losses[0], "a page break written as a line break");
     auto children = bodyChildren(r.bytes);
@@ -158,6 +179,7 @@ TEST(OdtSaveEdit, TableRowsAddedRemovedAndCellsMerged) {
     ASSERT_TRUE(std::holds_alternative<model::Transaction>(added));
     auto doc1 = model::apply_transaction(opened.doc, std::get<model::Transaction>(added)).doc;
     Saved s1 = saveAndReopen(doc1, *opened.origin);
+    EXPECT_EQ(summary(s1.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s1.bytes);
     EXPECT_EQ(s1.children[0].find("table:number-rows-repeated"), std::string::npos);
     std::size_t rows = 0;
     for (std::size_t at = 0; (at = s1.children[0].find("<table:table-row", at)) != std::string::npos; ++at) ++rows;
@@ -170,6 +192,7 @@ TEST(OdtSaveEdit, TableRowsAddedRemovedAndCellsMerged) {
     ASSERT_TRUE(std::holds_alternative<model::Transaction>(removed));
     auto doc2 = model::apply_transaction(opened.doc, std::get<model::Transaction>(removed)).doc;
     Saved s2 = saveAndReopen(doc2, *opened.origin);
+    EXPECT_EQ(summary(s2.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s2.bytes);
     EXPECT_EQ(s2.children[0].find(">c<"), std::string::npos);
 
     // The first row's two cells merged.
@@ -177,6 +200,7 @@ TEST(OdtSaveEdit, TableRowsAddedRemovedAndCellsMerged) {
     ASSERT_TRUE(std::holds_alternative<model::Transaction>(merged));
     auto doc3 = model::apply_transaction(opened.doc, std::get<model::Transaction>(merged)).doc;
     Saved s3 = saveAndReopen(doc3, *opened.origin);
+    EXPECT_EQ(summary(s3.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s3.bytes);
     EXPECT_NE(s3.children[0].find("table:number-columns-spanned=\"2\""), std::string::npos) << s3.children[0];
     EXPECT_NE(s3.children[0].find("<table:covered-table-cell"), std::string::npos);
 }
@@ -195,6 +219,8 @@ TEST(OdtSaveEdit, NewPictureBecomesAFrameAndAPart) {
     auto doc = applySteps(opened.doc, {model::define_asset_step("img1", asset),
                                        model::replace_step(id, 0, 0, {model::image_node(img)})});
     Saved s = saveAndReopen(doc, *opened.origin, false);
+    EXPECT_EQ(summary(s.diff), "META-INF/manifest.xml -0 +1; Pictures/img1.png -0 +1; content.xml -1 +1")
+        << changes(sourceOf(*opened.origin), s.bytes);
     EXPECT_NE(s.children[2].find("<draw:frame draw:name=\"Image1\" text:anchor-type=\"as-char\" svg:width=\"2.54cm\" "
                                  "svg:height=\"1.27cm\"><draw:image xlink:href=\"Pictures/img1.png\""),
               std::string::npos)
@@ -220,6 +246,8 @@ TEST(OdtSaveEdit, ImageWithoutItsPictureIsDroppedAndReported) {
     img.asset = "missing";
     auto doc = applySteps(opened.doc, {model::replace_step(bodyId(*opened.doc, 0), 0, 0, {model::image_node(img)})});
     SaveResult r = save(*doc, *opened.origin, {});
+    // Without the image the paragraph says what it said: the file is written as it was.
+    EXPECT_EQ(diffParts(sourceOf(*opened.origin), r.bytes).summary, "") << changes(sourceOf(*opened.origin), r.bytes);
     ASSERT_EQ(r.losses.size(), 1u);
     EXPECT_EQ(r.losses[0], "an image whose picture the document does not hold");
     EXPECT_EQ(bodyChildren(r.bytes)[0].find("draw:frame"), std::string::npos);
@@ -237,6 +265,7 @@ TEST(OdtSaveEdit, PageMarginsAndSizeGoToThePageLayout) {
     auto doc = applySteps(opened.doc, {model::set_section_step(section.id, Value::object({{"props", section.props.with("pageMargin", newMargin).with("pageSize", size)}}))});
     Saved s = saveAndReopen(doc, *opened.origin, false);
     std::string styles = partOf(s.bytes, "styles.xml");
+    EXPECT_EQ(summary(s.diff), "styles.xml -1 +1") << changes(sourceOf(*opened.origin), s.bytes);
     EXPECT_NE(styles.find("fo:margin-right=\"2.54cm\""), std::string::npos) << styles;
     // 29.7cm and 21cm are spelt as the old height and width already were.
     EXPECT_NE(styles.find("fo:page-width=\"29.7cm\" fo:page-height=\"21cm\""), std::string::npos) << styles;
@@ -258,6 +287,7 @@ TEST(OdtSaveEdit, NewListItemGoesIntoTheSourceList) {
                                                                            opened.doc->stories.body[1]->list})});
     doc = typeAt(doc, "new1", 0, "three");
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 2u);
     EXPECT_NE(s.children[0].find("text:style-name=\"LS\""), std::string::npos) << s.children[0];
     EXPECT_NE(s.children[0].find("<text:list-item><text:p>three</text:p></text:list-item>"), std::string::npos) << s.children[0];
@@ -271,6 +301,7 @@ TEST(OdtSaveEdit, TypingInAListItemKeepsTheListNode) {
     auto opened = open(package(f));
     auto doc = typeAt(opened.doc, bodyId(*opened.doc, 1), 3, "!");
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(s.children.size(), 1u);
     expectSameXml(s.children[0], "<text:list xml:id=\"L1\"><text:list-item xml:id=\"i1\"><text:p>one</text:p></text:list-item>"
                                  "<text:list-item text:start-value=\"5\"><text:p>two!</text:p></text:list-item></text:list>");
@@ -304,6 +335,7 @@ TEST(OdtSaveEdit, EditedCommentGetsNewParagraphs) {
                         c->comment.with("text", std::string("new  text\nsecond\tline")), c->span};
     auto doc = applySteps(opened.doc, {model::replace_step(p.id, at, at + 1, {model::island_node(a)})});
     Saved s = saveAndReopen(doc, *opened.origin, false);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s.bytes);
     expectSameXml(s.children[0], "<text:p>Alpha <office:annotation office:name=\"c1\"><dc:creator>Ann</dc:creator>"
                                  "<dc:date>2026-01-01T00:00:00</dc:date><text:p>new <text:s/>text</text:p>"
                                  "<text:p>second<text:tab/>line</text:p></office:annotation>beta</text:p>");
@@ -317,6 +349,7 @@ TEST(OdtSaveEdit, RemovedCommentTakesItsEndMarkWithIt) {
     ASSERT_TRUE(c);
     auto doc = applySteps(opened.doc, {model::replace_step(p.id, at, at + 1, {})});
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -2 +2") << changes(sourceOf(*opened.origin), s.bytes);
     expectSameXml(s.children[0], "<text:p>Alpha beta</text:p>");
     expectSameXml(s.children[1], "<text:p>gamma delta</text:p>");
 }
@@ -333,6 +366,7 @@ TEST(OdtSaveEdit, NewCommentOverARangeIsNamedAndEnded) {
     SaveOptions o;
     o.ranges["c2"] = model::Position{id, 6};  // after the island and "plain"
     SaveResult r = save(*doc, *opened.origin, o);
+    EXPECT_EQ(diffParts(sourceOf(*opened.origin), r.bytes).summary, "content.xml -1 +1") << changes(sourceOf(*opened.origin), r.bytes);
     auto children = bodyChildren(r.bytes);
     expectSameXml(children[2], "<text:p><office:annotation office:name=\"__Annotation__orw1\"><dc:creator>Bea</dc:creator>"
                                "<dc:date>2026-12-13T20:00:00Z</dc:date><text:p>look</text:p></office:annotation>plain"
@@ -377,6 +411,7 @@ TEST(OdtSaveEdit, InsertionThatLostAnEdgeBecomesPlainText) {
     ASSERT_GE(at, 0);
     auto doc = applySteps(opened.doc, {model::replace_step(p.id, at, at + 1, {})});
     SaveResult r = save(*doc, *opened.origin, {});
+    EXPECT_EQ(diffParts(sourceOf(*opened.origin), r.bytes).summary, "content.xml -2 +2") << changes(sourceOf(*opened.origin), r.bytes);
     ASSERT_EQ(r.losses.size(), 1u);
     EXPECT_EQ(r.losses[0], "a tracked insertion whose start or end was deleted, kept as plain text");
     auto children = bodyChildren(r.bytes);
@@ -393,6 +428,7 @@ TEST(OdtSaveEdit, RegionWithoutMarksLeavesTheLog) {
     ASSERT_GE(at, 0);
     auto doc = applySteps(opened.doc, {model::replace_step(p.id, at, at + 1, {})});
     SaveResult r = save(*doc, *opened.origin, {});
+    EXPECT_EQ(diffParts(sourceOf(*opened.origin), r.bytes).summary, "content.xml -2 +2") << changes(sourceOf(*opened.origin), r.bytes);
     EXPECT_TRUE(r.losses.empty());
     auto children = bodyChildren(r.bytes);
     EXPECT_EQ(children[0].find("ct2"), std::string::npos) << children[0];
@@ -417,6 +453,7 @@ TEST(OdtSaveEdit, EditedNoteAndTextBoxAreWrittenIntoTheirElements) {
     Saved s = saveAndReopen(doc, *opened.origin, false);
     auto again = open(s.bytes);
     ASSERT_EQ(again.doc->stories.notes.size(), 1u);
+    EXPECT_EQ(summary(s.diff), "content.xml -1 +1") << changes(sourceOf(*opened.origin), s.bytes);
     ASSERT_EQ(again.doc->stories.boxes.size(), 1u);
     EXPECT_EQ(textOf(*again.doc->stories.notes.entries()[0].second[0]), "note text");
     EXPECT_EQ(textOf(*again.doc->stories.boxes.entries()[0].second[0]), "boxed text");
@@ -433,6 +470,7 @@ TEST(OdtSaveEdit, NewTableGetsColumnAndCellStyles) {
     ASSERT_TRUE(std::holds_alternative<model::Transaction>(made));
     auto doc = model::apply_transaction(opened.doc, std::get<model::Transaction>(made)).doc;
     Saved s = saveAndReopen(doc, *opened.origin);
+    EXPECT_EQ(summary(s.diff), "content.xml -0 +3") << changes(sourceOf(*opened.origin), s.bytes);
     std::string all;
     for (const auto& c : s.children) all += c;
     EXPECT_NE(all.find("<table:table"), std::string::npos) << all;
@@ -459,6 +497,7 @@ TEST(OdtSaveEdit, DefinedParagraphStylesAreWrittenToStyles) {
     auto doc = applySteps(opened.doc, {model::define_style_step("Quote", updated), model::define_style_step("my style", mine),
                                        model::set_block_step(second, Value::object({{"style", "my style"}}))});
     SaveResult r = save(*doc, *opened.origin, {});
+    EXPECT_EQ(diffParts(sourceOf(*opened.origin), r.bytes).summary, "content.xml -1 +1; styles.xml -1 +2") << changes(sourceOf(*opened.origin), r.bytes);
     std::string styles = partOf(r.bytes, "styles.xml");
     EXPECT_NE(styles.find("<style:paragraph-properties fo:margin-left=\"1cm\" fo:text-align=\"center\"/>"), std::string::npos) << styles;
     EXPECT_NE(styles.find("style:name=\"My_20_Style\" style:display-name=\"My Style\" style:family=\"paragraph\" "
@@ -470,4 +509,30 @@ TEST(OdtSaveEdit, DefinedParagraphStylesAreWrittenToStyles) {
     expectSameXml(children[1], "<text:p text:style-name=\"My_20_Style\">plain</text:p>");
     auto again = open(r.bytes);
     EXPECT_EQ(again.doc->stories.body[1]->style, std::optional<std::string>("My_20_Style"));
+}
+
+// Characters XML 1.0 forbids, read from references, cannot be written back: a part written anew
+// leaves them out and the save reports it; a part written as read keeps the source's own text.
+TEST(OdtSaveEdit, ForbiddenCharactersAreLeftOutAndReported) {
+    Bytes src = bodyPackage("<text:p>a&#1;b&#x1B;c</text:p><text:p>other</text:p>");
+    auto opened = open(src);
+    SaveResult same = save(*opened.doc, *opened.origin, {});
+    EXPECT_TRUE(same.losses.empty());
+    EXPECT_EQ(diffParts(src, same.bytes).summary, "");
+
+    auto doc = typeAt(opened.doc, bodyId(*opened.doc, 1), 5, "!");
+    SaveResult r = save(*doc, *opened.origin, {});
+    ASSERT_EQ(r.losses.size(), 1u);
+    EXPECT_EQ(r.losses[0], "control characters that the file cannot hold, left out");
+    std::string content = contentOf(r.bytes);
+    EXPECT_EQ(content.find('\x01'), std::string::npos);
+    EXPECT_EQ(content.find('\x1B'), std::string::npos);
+    EXPECT_EQ(content.find("&#1;"), std::string::npos);
+    auto children = bodyChildren(r.bytes);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0], "<text:p>abc</text:p>");
+    EXPECT_EQ(children[1], "<text:p>other!</text:p>");
+    // The file opens again, without them.
+    auto again = open(r.bytes);
+    EXPECT_EQ(textOf(*again.doc->stories.body[0]), "abc");
 }

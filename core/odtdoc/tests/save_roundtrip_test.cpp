@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,4 +166,62 @@ TEST(OdtSaveRoundTrip, CorpusFilesKeepEveryPart) {
         ++saved;
     }
     EXPECT_GT(saved, 10);
+}
+
+namespace {
+
+// The entries of a ZIP archive, each with its bytes (the manifest included).
+std::map<std::string, Bytes> entriesOf(ByteView zipBytes) {
+    odf::Package p = odf::package::read(zipBytes);
+    std::map<std::string, Bytes> out;
+    for (const auto& [name, bytes] : p.parts.entries()) out[name] = bytes;
+    out["META-INF/manifest.xml"] = p.manifestAsRead;
+    return out;
+}
+
+// Corpus files whose saved parts may differ from their source, (file, part) -> the reason a rule
+// forces the change. None does today; meta.xml differs in every file: the save brings it up to date.
+const std::map<std::pair<std::string, std::string>, std::string> kForcedChanges = {};
+
+}  // namespace
+
+// Opening and saving without an edit gives every part back byte for byte (meta.xml aside), adds
+// no part and keeps the manifest as it was written.
+TEST(OdtSaveRoundTrip, CorpusFilesComeBackByteForByte) {
+    const char* dir = std::getenv("ORU_CORPUS_DIR");
+    if (!dir || !fs::exists(fs::path(dir) / "odt")) GTEST_SKIP() << "no corpus (ORU_CORPUS_DIR): nothing to check";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(fs::path(dir) / "odt"))
+        if (e.path().extension() == ".odt") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int checked = 0;
+    for (const auto& path : files) {
+        std::string name = path.filename().string();
+        SCOPED_TRACE(name);
+        std::ifstream in(path, std::ios::binary);
+        Bytes src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<OpenResult> opened;
+        try {
+            opened = open(src);
+        } catch (const Error&) {
+            continue;  // damaged or encrypted on purpose: another test checks their errors
+        }
+        SaveOptions o;
+        o.now = kNow;
+        SaveResult saved = save(*opened->doc, *opened->origin, o);
+        auto before = entriesOf(src), after = entriesOf(saved.bytes);
+        for (const auto& [part, bytes] : after)
+            EXPECT_TRUE(before.count(part)) << part << " was added";
+        for (const auto& [part, bytes] : before) {
+            auto it = after.find(part);
+            if (it == after.end()) {
+                ADD_FAILURE() << part << " is missing";
+                continue;
+            }
+            if (part == "meta.xml" || kForcedChanges.count({name, part})) continue;
+            EXPECT_TRUE(it->second == bytes) << part << " differs";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
 }

@@ -63,9 +63,10 @@ inline std::string regroupedContentTypes(std::string_view text) {
 
 // Nothing when two archives hold the same entries (folders aside): XML entries equal as trees,
 // others byte for byte; else the first difference. The package writer regenerates the content
-// types and relationship parts, normalising the whitespace between their elements, the order of
-// their attributes and (content types) putting the Defaults before the Overrides; every other
-// entry must come back as it was.
+// types and relationship parts it cannot put back as read, normalising the whitespace between
+// their elements, the order of their attributes and (content types) putting the Defaults before
+// the Overrides, so both sides are compared in that layout; every other entry must come back as
+// it was.
 inline std::optional<std::string> compareArchives(ByteView before, ByteView after) {
     zip::Unzipped a = zip::unzipSync(before), b = zip::unzipSync(after);
     std::map<std::string, const Bytes*> as, bs;
@@ -89,8 +90,9 @@ inline std::optional<std::string> compareArchives(ByteView before, ByteView afte
         xml::ParseOptions parse;
         parse.max_depth = 0;
         std::string original = bytesToString(x);
-        if (n == "[Content_Types].xml") original = regroupedContentTypes(original);
-        if (auto diff = xml::compareXml(original, bytesToString(y), options, parse)) return n + ": " + *diff;
+        std::string written = bytesToString(y);
+        if (n == "[Content_Types].xml") original = regroupedContentTypes(original), written = regroupedContentTypes(written);
+        if (auto diff = xml::compareXml(original, written, options, parse)) return n + ": " + *diff;
     }
     return std::nullopt;
 }

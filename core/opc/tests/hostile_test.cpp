@@ -70,6 +70,8 @@ struct Case {
 std::vector<Case> hostileCases() {
     ArchiveBuilder builder;
     std::vector<Case> cases;
+    Limits noFloor;  // the ratio rule on small entries too (it applies above 64 MiB by default)
+    noFloor.ratioFloor = 0;
 
     {
         Entries many = minimalEntries();
@@ -104,13 +106,15 @@ std::vector<Case> hostileCases() {
         entries.push_back(bomb);
         cases.push_back({"1 KiB compressed declaring 300 KiB: ratio above 200", builder.build(entries),
                          {"ParseError", "opc/zip-bomb", "OPC: per-entry compression ratio exceeds limit",
-                          {{"limit", "\"maxRatio\""}, {"max", "200"}, {"name", "\"word/media/bomb.bin\""}, {"ratio", "300"}}}});
+                          {{"limit", "\"maxRatio\""}, {"max", "200"}, {"name", "\"word/media/bomb.bin\""}, {"ratio", "300"}}},
+                         noFloor});
     }
     {
         Entries zeros = with(minimalEntries(), "word/media/zeros.bin", std::string(300 << 10, '\0'));
         cases.push_back({"a real deflated entry of zeros: ratio above 200", zipOf(zeros),
                          {"ParseError", "opc/zip-bomb", "OPC: per-entry compression ratio exceeds limit",
-                          {{"name", "\"word/media/zeros.bin\""}}}});
+                          {{"name", "\"word/media/zeros.bin\""}}},
+                         noFloor});
     }
     {
         auto entries = rawMinimal();
@@ -235,6 +239,7 @@ TEST(OpcHostile, LimitsSetToZeroAreOff) {
 
     Limits noRatio;
     noRatio.maxRatio = 0;
+    noRatio.ratioFloor = 0;  // so that only the switch lets the small bomb through
     EXPECT_NO_THROW(read(zipOf(with(minimalEntries(), "zeros.bin", std::string(300 << 10, '\0'))), noRatio));
 }
 

@@ -216,3 +216,57 @@ TEST(OpcErrors, FamilyNamesAndJson) {
 
 }  // namespace
 }  // namespace oru::opc
+
+namespace oru::opc {
+namespace {
+
+using namespace testing;
+
+// The stored bytes of an archive entry ("" when missing).
+std::string entryText(ByteView archive, const std::string& name) {
+    zip::Unzipped z = zip::unzipSync(archive);
+    const Bytes* d = z.find(name);
+    return d ? std::string(d->begin(), d->end()) : std::string();
+}
+
+// Content types and relationships in a layout of their own (line breaks, attribute order, a
+// Default between Overrides), as other programs write them.
+const char* const kOddTypes =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">\n"
+    "  <Override ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\" PartName=\"/word/document.xml\"/>\n"
+    "  <Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>\n"
+    "  <Default Extension=\"xml\" ContentType=\"application/xml\"/>\n</Types>\n";
+const char* const kOddRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">\n"
+    "  <Relationship Target=\"styles.xml\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Id=\"rId7\"/>\n"
+    "  <Relationship Target=\"https://example.org/\" TargetMode=\"External\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" Id=\"rId2\"/>\n"
+    "</Relationships>\n";
+
+TEST(OpcWrite, ContentTypesAndRelationshipsUnchangedGoBackAsRead) {
+    Entries entries = with(with(minimalEntries(), "[Content_Types].xml", kOddTypes), "word/_rels/document.xml.rels", kOddRels);
+    entries = with(entries, "word/styles.xml", "<styles/>");
+    Bytes in = zipOf(entries);
+    Package pkg = read(in);
+    Bytes same = write(pkg);
+    EXPECT_EQ(entryText(same, "[Content_Types].xml"), kOddTypes);
+    EXPECT_EQ(entryText(same, "word/_rels/document.xml.rels"), kOddRels);
+
+    // A relationship added: the list is written anew, the others keep their ids and places.
+    Relationships rels = pkg.relsOf("/word/document.xml");
+    rels.push_back({"rId3", "urn:new", "new.xml", std::nullopt});
+    Package more = setRels(pkg, "/word/document.xml", rels);
+    more = setPart(more, "/word/new.xml", stringToBytes("<new/>"), "application/x-new+xml");
+    Bytes changed = write(more);
+    EXPECT_NE(entryText(changed, "word/_rels/document.xml.rels"), kOddRels);
+    Package back = read(changed);
+    ASSERT_EQ(back.relsOf("/word/document.xml").size(), 3u);
+    EXPECT_EQ(back.relsOf("/word/document.xml")[0].Id, "rId7");
+    EXPECT_EQ(back.relsOf("/word/document.xml")[1].Id, "rId2");
+    EXPECT_EQ(back.relsOf("/word/document.xml")[2].Id, "rId3");
+    EXPECT_EQ(back.contentTypeOf("/word/new.xml").value_or(""), "application/x-new+xml");
+    // The package relationships were not touched: still the bytes read.
+    EXPECT_EQ(entryText(changed, "_rels/.rels"), entryText(in, "_rels/.rels"));
+}
+
+}  // namespace
+}  // namespace oru::opc

@@ -3,6 +3,8 @@
 // identity, "files" are byte strings that the real sniffer recognises.
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,8 @@ public:
         std::string s(oru::as_chars(bytes));
         if (s.find("BROKEN") != std::string::npos) throw oru::Error("docx/missing-body", "docx.read: no body");
         if (s.find("WEIRD") != std::string::npos) throw std::runtime_error("not ours");
+        if (s.find("HUGE") != std::string::npos) throw std::bad_alloc();
+        if (s.find("LOCKED") != std::string::npos) throw oru::Error("odf/parse-error/encrypted", "pkg: content.xml is encrypted");
         auto at = s.find("BODY:");
         auto d = std::make_shared<Doc>();
         d->format = kind_;
@@ -70,6 +74,7 @@ public:
         last_origin = origin;
         if (doc_of(doc)->text.find("UNWRITABLE") != std::string::npos)
             throw oru::Error("format/edit-unsupported", "docx.write: cannot");
+        if (doc_of(doc)->text.find("HUGE") != std::string::npos) throw std::bad_alloc();
         std::string body = doc_of(doc)->text;
         std::string bytes = kind_ == Format::odt ? odt_file(body) : docx_file(body);
         return {oru::to_bytes(bytes), doc_of(doc)->writer_phrases};

@@ -47,6 +47,8 @@ protected:
     };
     std::vector<SaveAsCall> save_as_calls;
     std::optional<ReadFile> read_answer;
+    std::optional<Reason> read_failure;  // what the device says after a failed read
+    bool decode_runs_out = false;
     int reads = 0;
     RenameAnswer rename_answer{true, std::nullopt};
     std::vector<std::string> renames;
@@ -83,7 +85,8 @@ protected:
             adapters[k] = a.get();
             return a;
         };
-        f.decode_text = [](oru::ByteView bytes) -> std::optional<Decoded> {
+        f.decode_text = [this](oru::ByteView bytes) -> std::optional<Decoded> {
+            if (decode_runs_out) throw std::bad_alloc();
             std::string s(oru::as_chars(bytes));
             if (s.find('\0') != std::string::npos) return std::nullopt;
             Decoded d{s, kTextDefault};
@@ -136,6 +139,7 @@ protected:
             ++reads;
             cb(read_answer);
         };
+        h.read_failure = [this](const FileItem&) { return read_failure; };
         h.save = [this](const Handle& hd, const Bytes& bytes, std::function<void(bool)> cb) {
             written.emplace_back(hd, text_of(bytes));
             if (defer_writes) pending_write = cb;
@@ -320,6 +324,46 @@ TEST_F(SessionTest, ReaderErrorsCarryTheirCodes) {
     EXPECT_TRUE(journal.empty());
 }
 
+// Running out of memory and a document protected by a password are not damage: each has its
+// reason, at every step that may meet it, and the code stays under Details.
+TEST_F(SessionTest, MemoryAndPasswordsHaveTheirOwnReasons) {
+    struct Row {
+        const char* what;
+        std::string bytes, name;
+        bool decode_fails;
+        Reason reason;
+        std::optional<std::string> code;
+    } rows[] = {
+        {"DOCX reader", docx_file("HUGE"), "a.docx", false, Reason::memory, "format/out-of-memory"},
+        {"ODT reader", odt_file("HUGE"), "a.odt", false, Reason::memory, "format/out-of-memory"},
+        {"text decoder", "plain words", "a.txt", true, Reason::memory, "format/out-of-memory"},
+        {"ODT with a password", odt_file("LOCKED"), "a.odt", false, Reason::encrypted, "odf/parse-error/encrypted"},
+    };
+    for (const auto& r : rows) {
+        decode_runs_out = r.decode_fails;
+        EXPECT_FALSE(open(r.bytes, r.name)) << r.what;
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().reason, r.reason) << r.what;
+        EXPECT_EQ(reports.back().code, r.code) << r.what;
+        EXPECT_EQ(reports.back().name, r.name) << r.what;
+    }
+    decode_runs_out = false;
+    EXPECT_FALSE(s->has());
+
+    // A save and a copy that run out of memory say so, not that there is no file behind them.
+    ASSERT_TRUE(open(docx_file("a"), "a.docx", handle("a.docx")));
+    edit("HUGE");
+    EXPECT_FALSE(call([&](Session::Done d) { s->save(d); }));
+    EXPECT_EQ(last_reason(), Reason::save_memory);
+    EXPECT_EQ(reports.back().code, "format/out-of-memory");
+    EXPECT_FALSE(call([&](Session::Done d) { s->save_copy(Format::odt, d); }));
+    EXPECT_EQ(last_reason(), Reason::save_memory);
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(save_as_calls.empty());
+    EXPECT_TRUE(s->dirty());
+    EXPECT_EQ(failure_message(reports.back(), translate_with(messages)), "“a.docx” could not be saved: there is not enough memory.");
+}
+
 TEST_F(SessionTest, UnsavedChangesAreAskedAboutOnceAndOnlyAfterAGoodRead) {
     ASSERT_TRUE(open(docx_file("first"), "first.docx"));
     edit("first, edited");
@@ -362,6 +406,11 @@ TEST_F(SessionTest, OpenItemRefusesLargeFilesBeforeReading) {
     EXPECT_FALSE(call([&](Session::Done d) { s->open_item({"gone.odt", 10, handle("gone.odt")}, d); }));
     EXPECT_EQ(last_reason(), Reason::read);
     EXPECT_EQ(reports.back().name, "gone.odt");
+    // The device can say why: a file that does not exist.
+    read_failure = Reason::missing;
+    EXPECT_FALSE(call([&](Session::Done d) { s->open_item({"gone.odt", 10, handle("gone.odt")}, d); }));
+    EXPECT_EQ(last_reason(), Reason::missing);
+    read_failure.reset();
 
     Handle h = handle("r.odt");
     read_answer = ReadFile{"r.odt", oru::to_bytes(odt_file("odt text")), h};

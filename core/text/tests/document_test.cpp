@@ -89,7 +89,7 @@ TEST(TextRead, KeepsTheBlanksFrameButNotItsNotes) {
 
 std::string bytes_text(const oru::Bytes& b) { return std::string(b.begin(), b.end()); }
 
-std::vector<std::pair<std::string, int>> losses_of(const oru::session::LossRecord& r) {
+std::vector<std::pair<std::string, int>> losses_of(const oru::losses::LossRecord& r) {
     std::vector<std::pair<std::string, int>> out;
     for (const auto& e : r.entries()) out.emplace_back(e.key, e.n);
     return out;

@@ -52,6 +52,49 @@ TEST(XmlSerialize, ParseOfSerializeGivesTheSameRecords) {
     }
 }
 
+// Every attribute value and text reads back as it was written: the white space a reader would
+// normalise (tab, line feed, carriage return in values; carriage return in text) goes out as
+// references, as the source wrote it.
+TEST(XmlSerialize, ValuesReadBackAsWritten) {
+    const std::string values[] = {
+        "line\nfeed",  "tab\there",          "cr\rhere",      "crlf\r\nend", "\n\t\r leading and trailing \r\t\n",
+        "a < b & c",   "say \"hi\" it's", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "> &amp; &#10;",
+    };
+    for (const auto& v : values) {
+        oru::xml::Document doc;
+        auto root = doc.el("r", {{"o:gfxdata", v}, {"b", v}}, {doc.text(v), doc.el("x", {{"c", v}}), doc.text(v)});
+        std::string once = serialize(root);
+        auto back = parse(once);
+        EXPECT_EQ(back.root().attr_or("o:gfxdata", ""), v);
+        EXPECT_EQ(back.root().attr_or("b", ""), v);
+        ASSERT_EQ(back.root().children().size(), 3u) << once;
+        EXPECT_EQ(back.root().children()[0].value(), v);
+        EXPECT_EQ(back.root().children()[1].attr_or("c", ""), v);
+        EXPECT_EQ(back.root().children()[2].value(), v);
+        // And again: the second round writes the very same text.
+        EXPECT_EQ(serialize(back.root()), once);
+    }
+    // A value parsed from references keeps them on the way out.
+    auto vml = parse("<v:shape o:gfxdata=\"UEsD&#xA;BBQ&#xD;&#xA;x&#9;y\"/>");
+    EXPECT_EQ(serialize_node(vml.root()), "<v:shape o:gfxdata=\"UEsD&#10;BBQ&#13;&#10;x&#9;y\"/>");
+}
+
+// Characters XML 1.0 forbids (sources may carry them as references) are left out and counted,
+// so that what is written always parses.
+TEST(XmlSerialize, LeavesOutForbiddenCharacters) {
+    auto src = parse("<p a=\"x&#1;y\">one&#x1B;two&#0;three<q>&#xFFFF;</q></p>");
+    EXPECT_EQ(src.root().attr_or("a", ""), std::string("x\x01y"));
+    std::size_t left = 0;
+    std::string out = serialize(src.root(), &left);
+    EXPECT_EQ(left, 4u);
+    EXPECT_EQ(out, std::string(oru::xml::kDeclaration) + "<p a=\"xy\">onetwothree<q></q></p>");
+    auto back = parse(out);
+    EXPECT_EQ(back.root().text_content(), "onetwothree");
+    std::size_t none = 0;
+    serialize_node(parse("<p a=\"&#9;\">&#13;</p>").root(), &none);
+    EXPECT_EQ(none, 0u);
+}
+
 TEST(XmlSerialize, WritesTextRecordsAlone) {
     oru::xml::Document doc;
     EXPECT_EQ(serialize_node(doc.text("1 < 2")), "1 &lt; 2");

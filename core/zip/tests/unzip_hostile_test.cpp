@@ -90,8 +90,8 @@ TEST(UnzipHostile, DeclaredSizesThatLie) {
     // A stored entry whose compressed size runs past the archive.
     RawEntry cut = stored("cut", to_bytes("abc"));
     cut.compressedSize = 1000;
-    expectError([&] { unzipSync(ArchiveBuilder().build({cut})); }, "ECHECKSUM", 16,
-                "zip: incorrect data check (CRC-32 or size mismatch) for \"cut\"");
+    expectError([&] { unzipSync(ArchiveBuilder().build({cut})); }, "EBADFORMAT", 13,
+                "zip: data of \"cut\" runs past the end of the archive");
 }
 
 TEST(UnzipHostile, HighRatioBombMeetsTheLimit) {
@@ -107,8 +107,9 @@ TEST(UnzipHostile, HighRatioBombMeetsTheLimit) {
     expectError([&] { unzipSync(ArchiveBuilder().build({bomb}), o); }, "EBADSTREAM", 8, "output exceeds provided buffer");
 }
 
-TEST(UnzipHostile, OverlappingEntriesMeetTheLimit) {
-    // Many directory entries pointing at one local header and its 256 KiB kernel.
+TEST(UnzipHostile, OverlappingEntriesAreRefusedBeforeTheLimit) {
+    // Many directory entries pointing at one local header and its 256 KiB kernel: the second one's
+    // name is not the local header's, which stops the read before anything is inflated.
     RawEntry kernel = deflated("k0", Bytes(256 << 10, 'a'));
     std::vector<RawEntry> entries = {kernel};
     for (int i = 1; i < 200; ++i) {
@@ -121,7 +122,8 @@ TEST(UnzipHostile, OverlappingEntriesMeetTheLimit) {
     Bytes z = ArchiveBuilder().build(entries);
     UnzipOptions o;
     o.maxOutput = 10u << 18;
-    expectError([&] { unzipSync(z, o); }, "EMAXOUT", 7, "zip: output limit exceeded (maxOutput) at \"k10\"");
+    expectError([&] { unzipSync(z, o); }, "EHEADERMISMATCH", 19,
+                "zip: local header disagrees with the central directory (name) for \"k1\"");
 }
 
 TEST(UnzipHostile, MaxOutputEqualToTheDeclaredTotalPasses) {

@@ -131,13 +131,11 @@ TEST(Zip, NamesInUtf8AndInOneBytePerCharacter) {
     EXPECT_EQ(v.entries()[0].first, "café/menu.txt");  // byte E9 is U+00E9; backslash becomes slash
 }
 
-TEST(Zip, LaterEntryWithTheSameNameReplacesTheEarlier) {
+TEST(Zip, TwoEntriesOfOneNameAreWrittenButNotRead) {
+    // Which of the two a reader took would decide the content: the archive is refused.
     Bytes z = zipSync({FileEntry::file("a", to_bytes("1")), FileEntry::file("b", to_bytes("2")),
                        FileEntry::file("a", to_bytes("3"))});
-    Unzipped u = unzipSync(z);
-    ASSERT_EQ(u.size(), 2u);
-    EXPECT_EQ(u.entries()[0].first, "a");
-    EXPECT_EQ(*u.find("a"), to_bytes("3"));
+    expectError([&] { unzipSync(z); }, "EDUPNAME", 17, "zip: duplicate entry name \"a\"");
 }
 
 TEST(Zip, DatesOutsideTheDosRangeAreRefused) {
@@ -215,7 +213,7 @@ TEST(Zip, Zip64EndRecordAndSizes) {
     b.u16(out, 0);
     b.u16(out, 0);  // stored
     b.u32(out, 0);
-    b.u32(out, 0);
+    b.u32(out, 0x475F0DE0u);  // CRC-32 of "zip64 data", as in the directory
     b.u32(out, 0xFFFFFFFF);
     b.u32(out, 0xFFFFFFFF);
     b.u16(out, 1);  // name length

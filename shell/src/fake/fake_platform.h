@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "lib/platform.h"
+#include "platform/platform.h"
 
 namespace oru::shell {
 

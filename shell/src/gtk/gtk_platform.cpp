@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "launch/links.h"
-#include "lib/diag.h"
-#include "lib/identity.h"
+#include "platform/diag.h"
+#include "platform/identity.h"
 
 namespace oru::shell {
 namespace fs = std::filesystem;

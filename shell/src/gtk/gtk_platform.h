@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "lib/platform.h"
+#include "platform/platform.h"
 
 namespace oru::shell {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "cli/atomic_file.h"
-#include "lib/diag.h"
+#include "base/atomic_file.h"
+#include "platform/diag.h"
 
 namespace oru::shell {
 
@@ -15,7 +15,7 @@ constexpr std::uintmax_t kMaxScriptBytes = 1u << 20;
 
 void write_result(const std::filesystem::path& path, const std::string& text) {
     try {
-        cli::write_file_atomically(path, as_bytes(text));
+        oru::write_file_atomically(path, as_bytes(text));
     } catch (const std::exception& e) {
         diag("the probe result was not written: ", e.what());
     }
@@ -33,7 +33,7 @@ std::optional<ProbeRequest> probe_from_environment() {
     unsetenv("ORU_WRITER_PROBE_RESULT");
     if (script.empty() || result.empty()) return std::nullopt;
     try {
-        Bytes text = cli::read_file(script, kMaxScriptBytes);
+        Bytes text = oru::read_file(script, kMaxScriptBytes);
         return ProbeRequest{std::string(text.begin(), text.end()), result};
     } catch (const std::exception& e) {
         diag("the probe script was not read: ", e.what());

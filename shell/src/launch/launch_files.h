@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/platform.h"
+#include "platform/platform.h"
 
 namespace oru::shell {
 
-// The arguments after the program name that name existing regular files, made absolute and
-// canonical, in order; nullopt when none remains.
+// The arguments after the program name that name existing regular files, as paths or as local
+// "file://" addresses, made absolute and canonical, in order; nullopt when none remains.
 std::optional<std::vector<std::filesystem::path>> collect_launch_files(const std::vector<std::string>& args);
 
 // "\\?\C:\x" -> "C:\x" and "\\?\UNC\server\share" -> "\\server\share"; anything else unchanged.

@@ -1,15 +1,10 @@
 #include "launch/links.h"
 
-#include "lib/identity.h"
+#include "platform/identity.h"
+#include "base/strings.h"
 
 namespace oru::shell {
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return out;
-}
 
 bool is_scheme_char(char c, bool first) {
     bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -25,7 +20,7 @@ UrlParts split_url(std::string_view url) {
     if (colon == std::string_view::npos || colon == 0) return parts;
     for (std::size_t i = 0; i < colon; ++i)
         if (!is_scheme_char(url[i], i == 0)) return parts;
-    parts.scheme = lower(url.substr(0, colon));
+    parts.scheme = ascii_lower(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 1);
     if (!rest.starts_with("//")) return parts;
     parts.has_authority = true;
@@ -40,7 +35,7 @@ UrlParts split_url(std::string_view url) {
     }
     // A trailing dot names the same host.
     if (authority.ends_with(".")) authority.remove_suffix(1);
-    parts.host = lower(authority);
+    parts.host = ascii_lower(authority);
     return parts;
 }
 

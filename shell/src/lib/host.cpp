@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "launch/links.h"
-#include "lib/diag.h"
+#include "platform/diag.h"
 #include "lib/window_state.h"
 
 namespace oru::shell {

@@ -12,8 +12,8 @@
 
 #include "launch/launch_files.h"
 #include "lib/assets.h"
-#include "lib/identity.h"
-#include "lib/platform.h"
+#include "platform/identity.h"
+#include "platform/platform.h"
 
 namespace oru::shell {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "lib/diag.h"
-#include "lib/text_file.h"
+#include "platform/diag.h"
+#include "platform/text_file.h"
 
 namespace oru::shell {
 

@@ -1,4 +1,4 @@
-#include "lib/diag.h"
+#include "platform/diag.h"
 
 #include <cstdio>
 #include <mutex>

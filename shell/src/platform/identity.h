@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/platform.h"
+#include "platform/platform.h"
 
 namespace oru::shell {
 

@@ -1,7 +1,7 @@
-#include "lib/text_file.h"
+#include "platform/text_file.h"
 
 #include "base/error.h"
-#include "cli/atomic_file.h"
+#include "base/atomic_file.h"
 
 namespace oru::shell {
 
@@ -60,7 +60,7 @@ std::optional<std::uint64_t> parse_u64(std::string_view s) {
 
 std::optional<std::string> read_small_file(const std::filesystem::path& path) {
     try {
-        Bytes b = cli::read_file(path, 1u << 20);
+        Bytes b = oru::read_file(path, 1u << 20);
         return std::string(b.begin(), b.end());
     } catch (const std::exception&) {
         return std::nullopt;
@@ -71,7 +71,7 @@ Status write_state_file(const std::filesystem::path& path, std::string_view text
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     try {
-        cli::write_file_atomically(path, as_bytes(text));
+        oru::write_file_atomically(path, as_bytes(text));
         return {};
     } catch (const std::exception& e) {
         return Status::fail(e.what());

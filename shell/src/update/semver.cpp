@@ -1,6 +1,6 @@
 #include "update/semver.h"
 
-#include "lib/text_file.h"
+#include "platform/text_file.h"
 
 namespace oru::shell {
 namespace {

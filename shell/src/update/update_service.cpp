@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "cli/atomic_file.h"
-#include "lib/diag.h"
+#include "base/atomic_file.h"
+#include "platform/diag.h"
 #include "update/update_state.h"
 
 namespace oru::shell {
@@ -238,7 +238,7 @@ UpdateOutcome UpdateService::run_check(UpdateMode mode) {
         fs::path installer = dir / ("oru-writer-" + update->version + "-setup");
         Status st;
         try {
-            cli::write_file_atomically(installer, bytes);
+            oru::write_file_atomically(installer, bytes);
             fs::permissions(installer, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec);
         } catch (const std::exception& e) {
             st = Status::fail(e.what());

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/identity.h"
-#include "lib/platform.h"
+#include "platform/identity.h"
+#include "platform/platform.h"
 #include "update/texts.h"
 #include "update/updater.h"
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "lib/diag.h"
-#include "lib/text_file.h"
+#include "platform/diag.h"
+#include "platform/text_file.h"
 
 namespace oru::shell {
 
