@@ -11,6 +11,9 @@ import { pageModules } from './modules/pageModules';
 import { createServices } from './runtime/services';
 import { wireOffline } from './offline/appWiring';
 import { create as createUpdates, defaultWorkerUrl } from './offline/swUpdate';
+import { browserLanguages, coreTexts } from './app/texts';
+import { createWriter } from './app/writer';
+import { registerFonts } from './view/fonts';
 
 const sanity = applyBase();
 // Before anything else can change WebAssembly, keep its real evaluators for the gate.
@@ -19,12 +22,6 @@ captureRealEvaluators(globalThis);
 const services = createServices({ baseUrl: import.meta.url });
 services.runtime.registerAll(pageModules());
 
-/** Texts of the message catalogue in the language the browser asks for. */
-function translator(core: Core): (key: string) => string {
-  const candidates = [...(navigator.languages ?? []), navigator.language].filter(Boolean);
-  const { locale } = core.callJson<{ locale: string }>('i18n.choose', { candidates });
-  return (key) => core.callJson<{ text: string }>('i18n.t', { locale, key }).text;
-}
 
 async function start(): Promise<void> {
   const status = document.getElementById('app-status');
@@ -40,9 +37,39 @@ async function start(): Promise<void> {
     void createUpdates(defaultWorkerUrl());
     throw e;
   }
+  const texts = coreTexts(core, browserLanguages(navigator));
+  const root = document.getElementById('writer') ?? document.body;
+  const writer = createWriter({ root, core, texts, announce });
+  // Pages are laid out with the metric-compatible fonts; once they arrive, line heights change.
+  registerFonts(root.dataset.fonts ?? 'fonts/', document.baseURI, document.fonts);
+  document.fonts?.addEventListener('loadingdone', () => writer.relayout());
+  void document.fonts?.ready.then(() => writer.relayout());
+  // The start screen replaces the loading line; the core's version stays for the about box.
+  status?.classList.add('orw-visually-hidden');
   // The browser edition installs itself, works offline and updates; inside the native host there is
   // no service worker, so the update handle reports "unsupported" and no control shows.
-  await wireOffline({ win: window, doc: document, mount: document.body, t: translator(core) });
+  // The launch queue's first file opens in the writer.
+  await wireOffline({
+    win: window,
+    doc: document,
+    mount: document.body,
+    t: texts.t,
+    openFile: (handle) => writer.openHandle(handle),
+    moreFiles: (handles) => announce(texts.t('announce.moreFiles', { n: handles.length })),
+  });
+}
+
+/** Says something to assistive technology through a polite live region. */
+function announce(text: string): void {
+  let live = document.getElementById('app-announce');
+  if (!live) {
+    live = document.createElement('p');
+    live.id = 'app-announce';
+    live.className = 'orw-visually-hidden';
+    live.setAttribute('aria-live', 'polite');
+    document.body.append(live);
+  }
+  live.textContent = text;
 }
 
 services.domReady.loaded(() => {

@@ -25,7 +25,7 @@ using oru::i18n::CatalogNode;
 const std::vector<std::pair<std::string, int>> kGroups = {
     {"app", 3},
     {"editor", 5},
-    {"island", 12},
+    {"island", 13},
     {"menu", 8},
     {"cmd", 83},
     {"color", 8},
@@ -50,15 +50,15 @@ const std::vector<std::pair<std::string, int>> kGroups = {
     {"style", 16},
     {"dialog", 1},
     {"notice", 3},
-    {"open", 9},
-    {"save", 3},
+    {"open", 13},
+    {"save", 4},
     {"ask", 9},
     {"find", 12},
     {"details", 20},
     {"keys", 7},
     {"keep", 4},
     {"format", 4},
-    {"loss", 42},
+    {"loss", 44},
     {"leftout", 2},
     {"recovered", 3},
     {"prefs", 10},
@@ -98,7 +98,7 @@ TEST(Catalog, GroupsHoldTheListedNumberOfTexts) {
     int total = 0;
     for (auto& [group, count] : kGroups) total += count;
     EXPECT_EQ(kGroups.size(), 44u);
-    EXPECT_EQ(total, 484);
+    EXPECT_EQ(total, 492);
     for (const char* lang : {"en", "fr"}) {
         SCOPED_TRACE(lang);
         const CatalogNode& root = builtin_catalogs().at(lang).root();
@@ -110,7 +110,7 @@ TEST(Catalog, GroupsHoldTheListedNumberOfTexts) {
                 n += key.rfind(kGroups[i].first + ".", 0) == 0;
             EXPECT_EQ(n, static_cast<std::size_t>(kGroups[i].second)) << kGroups[i].first;
         }
-        EXPECT_EQ(builtin_catalogs().at(lang).texts().size(), 484u);
+        EXPECT_EQ(builtin_catalogs().at(lang).texts().size(), 492u);
     }
 }
 

@@ -106,7 +106,16 @@ export async function loadCore(
     return memory;
   };
   const instance = await instantiate(module, {
-    env: { emscripten_notify_memory_growth: () => {} },
+    env: {
+      emscripten_notify_memory_growth: () => {},
+      // The C++ library's random device (new DOCX part identifiers) reads the platform's secure source.
+      getentropy(ptr: number, len: number): number {
+        const ENOSYS = 52;
+        if (typeof crypto === 'undefined' || typeof crypto.getRandomValues !== 'function') return ENOSYS;
+        for (let at = 0; at < len; at += 65536) crypto.getRandomValues(new Uint8Array(getMemory().buffer, ptr + at, Math.min(65536, len - at)));
+        return 0;
+      },
+    },
     wasi_snapshot_preview1: wasiImports(getMemory, log),
   });
   const ex = instance.exports as unknown as CoreExports;
