@@ -20,14 +20,7 @@ using namespace testing;
 using zip::testing::ArchiveBuilder;
 using zip::testing::RawEntry;
 
-RawEntry storedEntry(std::string name, const std::string& data) {
-    RawEntry e;
-    e.name = std::move(name);
-    e.data = to_bytes(data);
-    e.crc = zip::crc32(e.data);
-    e.size = static_cast<std::uint32_t>(e.data.size());
-    return e;
-}
+RawEntry storedEntry(std::string name, const std::string& data) { return zip::testing::stored(std::move(name), to_bytes(data)); }
 
 std::vector<RawEntry> rawMinimal() {
     std::vector<RawEntry> out;

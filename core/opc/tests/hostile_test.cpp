@@ -16,14 +16,7 @@ using namespace testing;
 using zip::testing::ArchiveBuilder;
 using zip::testing::RawEntry;
 
-RawEntry storedEntry(std::string name, const std::string& data) {
-    RawEntry e;
-    e.name = std::move(name);
-    e.data = to_bytes(data);
-    e.crc = zip::crc32(e.data);
-    e.size = static_cast<std::uint32_t>(e.data.size());
-    return e;
-}
+RawEntry storedEntry(std::string name, const std::string& data) { return zip::testing::stored(std::move(name), to_bytes(data)); }
 
 // The minimal package as hand-built stored entries, so that a test can make one of them lie.
 std::vector<RawEntry> rawMinimal() {

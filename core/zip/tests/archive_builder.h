@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "deflate/deflate.h"
+#include "zip/crc32.h"
 
 namespace oru::zip::testing {
 
@@ -95,5 +97,26 @@ public:
         out.insert(out.end(), comment.begin(), comment.end());
     }
 };
+
+// A stored entry holding `data`, with its CRC and sizes.
+inline RawEntry stored(std::string name, Bytes data) {
+    RawEntry e;
+    e.name = std::move(name);
+    e.crc = crc32(data);
+    e.size = static_cast<std::uint32_t>(data.size());
+    e.data = std::move(data);
+    return e;
+}
+
+// A deflated entry holding `plain`, with its CRC and uncompressed size.
+inline RawEntry deflated(std::string name, const Bytes& plain) {
+    RawEntry e;
+    e.name = std::move(name);
+    e.method = 8;
+    e.crc = crc32(plain);
+    e.size = static_cast<std::uint32_t>(plain.size());
+    e.data = deflate::deflateSync(plain);
+    return e;
+}
 
 }  // namespace oru::zip::testing

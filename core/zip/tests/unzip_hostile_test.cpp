@@ -15,25 +15,9 @@ namespace {
 using deflate::testing::expectError;
 using testing::ArchiveBuilder;
 using testing::RawEntry;
+using testing::deflated;
+using testing::stored;
 
-RawEntry stored(std::string name, Bytes data) {
-    RawEntry e;
-    e.name = std::move(name);
-    e.crc = crc32(data);
-    e.size = static_cast<std::uint32_t>(data.size());
-    e.data = std::move(data);
-    return e;
-}
-
-RawEntry deflated(std::string name, const Bytes& plain) {
-    RawEntry e;
-    e.name = std::move(name);
-    e.method = 8;
-    e.crc = crc32(plain);
-    e.size = static_cast<std::uint32_t>(plain.size());
-    e.data = deflate::deflateSync(plain);
-    return e;
-}
 
 TEST(UnzipHostile, UnsafeNames) {
     const char* unsafe[] = {"../x", "a/../../x", "a/..", "..", "/etc/passwd", "C:\\x", "c:/x", "\\\\server\\share",
