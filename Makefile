@@ -41,7 +41,7 @@ web-only:
 host: native web host-only
 
 host-only:
-	cmake --build $(BUILD) -j $(JOBS) --target oru-writer shell_gtk_tests oru_security_headers
+	cmake --build $(BUILD) -j $(JOBS) --target oru-writer shell_gtk_tests shell_host_e2e_tests oru_security_headers
 
 run: deps
 	$(MAKE) all

@@ -41,7 +41,7 @@ endif()
 # The built executable end to end: started as its own process under a virtual display with two
 # documents on its command line, looked into through the developer probe, and photographed into
 # the test output folder.
-add_executable(shell_host_e2e_tests tests/host_e2e_test.cpp)
+add_executable(shell_host_e2e_tests EXCLUDE_FROM_ALL tests/host_e2e_test.cpp)
 target_link_libraries(shell_host_e2e_tests PRIVATE oru_shell PkgConfig::ORU_WEBKIT GTest::gtest GTest::gtest_main)
 target_include_directories(shell_host_e2e_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(shell_host_e2e_tests PRIVATE ORU_WRITER_EXE="$<TARGET_FILE:oru-writer>"
