@@ -22,12 +22,6 @@ using zip::testing::RawEntry;
 
 RawEntry storedEntry(std::string name, const std::string& data) { return zip::testing::stored(std::move(name), to_bytes(data)); }
 
-std::vector<RawEntry> rawMinimal() {
-    std::vector<RawEntry> out;
-    for (const auto& [name, data] : minimalEntries()) out.push_back(storedEntry(name, data));
-    return out;
-}
-
 // Runs the read and returns the error it raised (fails the test when there was none).
 template <class F>
 std::optional<ParseError> failureOf(F&& read) {

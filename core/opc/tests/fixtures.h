@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "opc/package.h"
+#include "zip/tests/archive_builder.h"
 #include "zip/zip.h"
 
 namespace oru::opc::testing {
@@ -49,6 +50,13 @@ inline Entries minimalEntries() {
             {"word/document.xml", kDocument},
             {"word/_rels/document.xml.rels", kDocumentRels},
             {"word/media/image1.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}};
+}
+
+// The minimal package as hand-built stored entries, so that a test can make one of them lie.
+inline std::vector<zip::testing::RawEntry> rawMinimal() {
+    std::vector<zip::testing::RawEntry> out;
+    for (const auto& [name, data] : minimalEntries()) out.push_back(zip::testing::stored(name, to_bytes(data)));
+    return out;
 }
 
 // Deflated by default; level 0 stores the entries (deeply nested test parts compress far beyond

@@ -18,13 +18,6 @@ using zip::testing::RawEntry;
 
 RawEntry storedEntry(std::string name, const std::string& data) { return zip::testing::stored(std::move(name), to_bytes(data)); }
 
-// The minimal package as hand-built stored entries, so that a test can make one of them lie.
-std::vector<RawEntry> rawMinimal() {
-    std::vector<RawEntry> out;
-    for (const auto& [name, data] : minimalEntries()) out.push_back(storedEntry(name, data));
-    return out;
-}
-
 struct Expected {
     const char* className;
     std::string code;
